@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace sf2 {
 
@@ -60,16 +61,28 @@ SoundFont extractPreset(const SoundFont& font, uint16_t bank, uint16_t program)
         cut.instruments.push_back(font.instruments.at(old));
         remap(cut.instruments.back().zones, gen::sampleID, samples);
     }
-    // A stereo half keeps its partner, so that every link in the cut font points at a sample in it.
-    for (size_t i = 0; i < samples.order().size(); ++i) {
-        const auto& sample = font.samples.at(samples.order()[i]);
-        if (isLinked(sample.type))
-            samples(sample.link);
-    }
-    for (auto old : samples.order()) {
+    // A stereo half keeps its partner, so that every link in the cut font points at a sample in it. Many fonts
+    // (FluidR3_GM among them) mark samples as stereo halves with links that do not point back; such a link cannot
+    // be honoured, so the sample is cut as mono.
+    auto pairedWith = [&](uint16_t index) -> std::optional<uint16_t> {
+        const auto& sample = font.samples.at(index);
+        if (!isLinked(sample.type) || sample.link == index || font.samples.at(sample.link).link != index)
+            return std::nullopt;
+        return sample.link;
+    };
+    for (size_t i = 0; i < samples.order().size(); ++i)
+        if (auto partner = pairedWith(samples.order()[i]))
+            samples(*partner);
+    auto order = samples.order();
+    for (auto old : order) {
         cut.samples.push_back(font.samples.at(old));
         auto& sample = cut.samples.back();
-        sample.link = isLinked(sample.type) ? samples(sample.link) : uint16_t { 0 };
+        if (auto partner = pairedWith(old)) {
+            sample.link = samples(*partner);
+        } else {
+            sample.link = 0;
+            sample.type = sampleType::mono;
+        }
     }
     return cut;
 }

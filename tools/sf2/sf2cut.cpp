@@ -1,7 +1,6 @@
 #include "SoundFont.h"
 
 #include <charconv>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -18,6 +17,7 @@ constexpr const char* usage = "usage: sf2cut list IN.sf2\n"
 // A problem with the command line rather than with a file.
 struct UsageError {
     std::string message;
+    bool showUsage = false;
 };
 
 uint16_t number(std::string_view text, const char* what, unsigned max)
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
 {
     try {
         if (argc < 2)
-            throw UsageError { "missing command" };
+            throw UsageError { "missing command", true };
         std::string_view command = argv[1];
         if (command == "list")
             return list(parse(argc, argv, false));
@@ -127,9 +127,9 @@ int main(int argc, char** argv)
             return extract(parse(argc, argv, true));
         if (command == "sine")
             return sine(parse(argc, argv, false));
-        throw UsageError { "unknown command '" + std::string(command) + "'" };
+        throw UsageError { "unknown command '" + std::string(command) + "'", true };
     } catch (const UsageError& error) {
-        std::cerr << "sf2cut: " << error.message << '\n' << usage;
+        std::cerr << "sf2cut: " << error.message << '\n' << (error.showUsage ? usage : "");
         return exitUsage;
     } catch (const sf2::Error& error) {
         std::cerr << "sf2cut: " << error.what() << '\n';

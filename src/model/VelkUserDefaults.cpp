@@ -20,23 +20,6 @@ const QString timeToAnswerPrefix = QStringLiteral("timeToAnswer_");
 const QString scaleKey = QStringLiteral("scaleForSolvanePractice");
 const QString instrumentKey = QStringLiteral("instrument");
 
-bool isInteger(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }
 
 VelkUserDefaults::VelkUserDefaults(UserDefaults& store)
@@ -47,7 +30,7 @@ VelkUserDefaults::VelkUserDefaults(UserDefaults& store)
 DisplayMode VelkUserDefaults::displayMode() const
 {
     const QVariant stored = defaults.object(displayModeKey);
-    if (!isInteger(stored))
+    if (!UserDefaults::isInteger(stored))
         return DisplayMode::flats;
     return DisplayMode::fromRawValue(stored.toLongLong()).value_or(DisplayMode::flats);
 }
@@ -138,7 +121,7 @@ QList<int> VelkUserDefaults::intArray(const QVariant& value)
     if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
         return result;
     for (const QVariant& element : value.toList()) {
-        if (isInteger(element))
+        if (UserDefaults::isInteger(element))
             result << static_cast<int>(element.toLongLong());
     }
     return result;

@@ -13,18 +13,11 @@ namespace {
 // Each value is written as [kind, value], so that reading it back gives the same kind.
 QJsonValue encode(const QVariant& value)
 {
+    if (UserDefaults::isInteger(value))
+        return QJsonArray { QStringLiteral("int"), QString::number(value.toLongLong()) };
     switch (value.typeId()) {
     case QMetaType::Bool:
         return QJsonArray { QStringLiteral("bool"), value.toBool() };
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QJsonArray { QStringLiteral("int"), QString::number(value.toLongLong()) };
     case QMetaType::Double:
     case QMetaType::Float:
         return QJsonArray { QStringLiteral("double"), value.toDouble() };
@@ -183,6 +176,23 @@ QVariantList UserDefaults::array(const QString& key) const
     const QVariant value = object(key);
     return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList ? value.toList()
                                                                                                   : QVariantList();
+}
+
+bool UserDefaults::isInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void UserDefaults::set(const QString& key, const QVariant& value)

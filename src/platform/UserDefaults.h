@@ -37,6 +37,9 @@ public:
     [[nodiscard]] QString string(const QString& key) const;
     [[nodiscard]] QVariantList array(const QString& key) const;
 
+    // Whether a stored value is of an integer kind (not a double, boolean or text).
+    [[nodiscard]] static bool isInteger(const QVariant& value);
+
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
 

@@ -1,0 +1,32 @@
+include_guard(GLOBAL)
+# Copies the fonts the interface registers into the bundle under our own file names; the program
+# registers them under the family names the screens ask for (registerBundleFonts()). The files come
+# from Debian's DejaVu packages (scripts/setup installs them), whose glyphs include ♯ and ♭.
+set(VELK_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "Folder of the DejaVu fonts the bundle fonts are copied from")
+
+# bundle file name, then the source file
+set(velk_font_copies
+    "VelkText-Medium.ttf DejaVuSansCondensed.ttf"          # registered as SFCompactText-Medium
+    "VelkText-Semibold.ttf DejaVuSansCondensed-Bold.ttf"   # registered as SFCompactText-Semibold
+    "VelkSigns-Bold.ttf DejaVuSans-Bold.ttf")              # registered as Meiryo-Bold
+
+set(velk_bundle_fonts "")
+foreach(copy ${velk_font_copies})
+    string(REPLACE " " ";" copy "${copy}")
+    list(GET copy 0 name)
+    list(GET copy 1 source)
+    if(NOT EXISTS "${VELK_FONT_DIR}/${source}")
+        message(FATAL_ERROR "${VELK_FONT_DIR}/${source} not found: install fonts-dejavu-core and fonts-dejavu-extra (scripts/setup does)")
+    endif()
+    add_custom_command(
+        OUTPUT "${VELK_BUNDLE_DIR}/${name}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${VELK_FONT_DIR}/${source}" "${VELK_BUNDLE_DIR}/${name}"
+        DEPENDS "${VELK_FONT_DIR}/${source}"
+        VERBATIM)
+    list(APPEND velk_bundle_fonts "${VELK_BUNDLE_DIR}/${name}")
+endforeach()
+add_custom_target(velk_fonts ALL DEPENDS ${velk_bundle_fonts})
+
+# The images are lettered with the same faces.
+set(VELK_BUNDLE_FONT_TEXT "${VELK_BUNDLE_DIR}/VelkText-Semibold.ttf")
+set(VELK_BUNDLE_FONT_SIGN "${VELK_BUNDLE_DIR}/VelkSigns-Bold.ttf")

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+// The fonts the images are lettered with: the same files the bundle registers.
+struct ImageFonts {
+    QString text; // family of the key names
+    QString sign; // family of the sharp and flat signs
+};
+
+// How to draw one image: its size in points and a painter function working in points.
+struct ImageDrawing {
+    QSizeF size;
+    std::function<void(QPainter&)> paint;
+};
+
+// The drawing for a bundle image name, or nothing when no drawing is known for it.
+[[nodiscard]] std::optional<ImageDrawing> drawingFor(const QString& name, const ImageFonts& fonts);

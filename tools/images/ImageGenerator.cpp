@@ -1,0 +1,94 @@
+// velk_imagegen <name list> <output folder> <text font file> <sign font file>
+// Draws every image the list names into the output folder as name.png (1x) and name@2x.png.
+
+#include "Drawings.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+[[noreturn]] void fail(const QString& message)
+{
+    std::fprintf(stderr, "velk_imagegen: %s\n", qPrintable(message));
+    std::exit(EXIT_FAILURE);
+}
+
+QStringList readNames(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        fail(QStringLiteral("cannot read %1").arg(path));
+    QStringList names;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (names.contains(line))
+            fail(QStringLiteral("%1 is listed twice").arg(line));
+        names << line;
+    }
+    return names;
+}
+
+QString loadFamily(const QString& fontFile)
+{
+    const int id = QFontDatabase::addApplicationFont(fontFile);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        fail(QStringLiteral("cannot load the font %1").arg(fontFile));
+    return families.first();
+}
+
+void render(const ImageDrawing& drawing, int scale, const QString& path)
+{
+    const QSize pixels(int(std::ceil(drawing.size.width() * scale)), int(std::ceil(drawing.size.height() * scale)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(scale, scale);
+        drawing.paint(painter);
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
+        fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    // Drawing text needs a GUI application but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5)
+        fail(QStringLiteral("usage: velk_imagegen <name list> <output folder> <text font> <sign font>"));
+
+    const QStringList names = readNames(args[1]);
+    const QString folder = args[2];
+    const ImageFonts fonts { loadFamily(args[3]), loadFamily(args[4]) };
+
+    for (const QString& name : names) {
+        const std::optional<ImageDrawing> drawing = drawingFor(name, fonts);
+        if (!drawing)
+            fail(QStringLiteral("no drawing for the image %1").arg(name));
+        render(*drawing, 1, folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        render(*drawing, 2, folder + QLatin1Char('/') + name + QStringLiteral("@2x.png"));
+    }
+    return 0;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "DatabaseStatement.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// What a database file holds: the statements that create its tables and indexes (each one safe
+// to run again) and the version they bring it to. A file below that version gets them at open.
+struct DatabaseSchema {
+    int version = 1;
+    std::vector<std::string_view> statements;
+};
+
+// The object database: one SQLite file in WAL mode with durable commits. A handle belongs to the
+// thread that opened it; opening the same file again on that thread while a handle is in use
+// yields that same handle, with its open write transaction if there is one. Write transactions
+// are exclusive across threads and processes: a writer that meets another waits for it, and
+// then sees everything it committed. A file that cannot be opened is an installation error.
+class Database final {
+public:
+    class Query;
+
+    // The calling thread's handle on the default database, "default.sqlite" in the data folder.
+    [[nodiscard]] static std::shared_ptr<Database> openDefault(const DatabaseSchema& schema);
+    // The calling thread's handle on the database at `path`.
+    [[nodiscard]] static std::shared_ptr<Database> open(const QString& path, const DatabaseSchema& schema);
+    [[nodiscard]] static QString defaultPath();
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    [[nodiscard]] const QString& path() const { return path_; }
+
+    [[nodiscard]] bool isInWriteTransaction() const { return inWrite_; }
+    // Waits until no other thread or process is writing, then starts this handle's write.
+    void beginWrite();
+    // Makes the write durable; a commit that fails stops the program, never passing silently.
+    void commitWrite();
+    void cancelWrite();
+
+    // Runs the block in a write transaction of its own and commits it; inside an open write
+    // transaction of this handle it runs the block as part of that one.
+    template <class Block> void write(Block&& block)
+    {
+        if (inWrite_) {
+            block();
+            return;
+        }
+        beginWrite();
+        try {
+            block();
+        } catch (...) {
+            cancelWrite();
+            throw;
+        }
+        commitWrite();
+    }
+
+    // A compiled statement, kept for reuse by this handle; reset when the query goes out of scope.
+    [[nodiscard]] Query query(std::string_view sql);
+    // Runs SQL that takes no parameters and returns no rows (schema statements, pragmas).
+    void execute(std::string_view sql);
+    [[nodiscard]] qint64 lastInsertRowId() const;
+
+private:
+    struct Closer {
+        void operator()(sqlite3* handle) const;
+    };
+    struct CachedStatement {
+        std::unique_ptr<DatabaseStatement> statement;
+        bool inUse = false;
+    };
+
+    explicit Database(QString path);
+    void configure(const DatabaseSchema& schema);
+    [[nodiscard]] int userVersion();
+
+    QString path_;
+    std::unique_ptr<sqlite3, Closer> handle_;
+    bool inWrite_ = false;
+    std::unordered_map<std::string, CachedStatement> statements_;
+
+    friend class Query;
+};
+
+// One use of a statement: bind, step, read; going out of scope resets it for the next use.
+class Database::Query final {
+public:
+    Query(Query&& other) noexcept;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    Query& operator=(Query&&) = delete;
+    ~Query();
+
+    DatabaseStatement* operator->() { return statement_; }
+    DatabaseStatement& operator*() { return *statement_; }
+
+private:
+    friend class Database;
+    Query(DatabaseStatement* statement, bool* inUse, std::unique_ptr<DatabaseStatement> owned);
+
+    DatabaseStatement* statement_;
+    bool* inUse_;
+    std::unique_ptr<DatabaseStatement> owned_;
+};

@@ -1,0 +1,151 @@
+#include "DatabaseStatement.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+DatabaseStatement::DatabaseStatement(sqlite3* handle, std::string_view sql)
+    : handle_(handle)
+{
+    sqlite3_stmt* statement = nullptr;
+    const int code = sqlite3_prepare_v3(
+        handle, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    statement_.reset(statement);
+    if (code != SQLITE_OK) {
+        std::fprintf(stderr, "velk: database error: cannot compile \"%.*s\": %s\n", static_cast<int>(sql.size()),
+            sql.data(), sqlite3_errmsg(handle));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
+void DatabaseStatement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+void DatabaseStatement::fail(int code, const char* what) const
+{
+    // The database is left as its last commit; stopping here loses nothing that was committed.
+    std::fprintf(stderr, "velk: database error: %s failed (%s: %s) in \"%s\"\n", what, sqlite3_errstr(code),
+        sqlite3_errmsg(handle_), sqlite3_sql(statement_.get()));
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+void DatabaseStatement::check(int code, const char* what) const
+{
+    if (code != SQLITE_OK)
+        fail(code, what);
+}
+
+DatabaseStatement& DatabaseStatement::bind(int index, qint64 value)
+{
+    check(sqlite3_bind_int64(statement_.get(), index, value), "bind");
+    return *this;
+}
+
+DatabaseStatement& DatabaseStatement::bind(int index, double value)
+{
+    check(sqlite3_bind_double(statement_.get(), index, value), "bind");
+    return *this;
+}
+
+DatabaseStatement& DatabaseStatement::bind(int index, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    check(sqlite3_bind_text(statement_.get(), index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT),
+        "bind");
+    return *this;
+}
+
+DatabaseStatement& DatabaseStatement::bind(int index, const QByteArray& value)
+{
+    check(
+        sqlite3_bind_blob(statement_.get(), index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT),
+        "bind");
+    return *this;
+}
+
+DatabaseStatement& DatabaseStatement::bindNull(int index)
+{
+    check(sqlite3_bind_null(statement_.get(), index), "bind");
+    return *this;
+}
+
+DatabaseStatement& DatabaseStatement::bind(int index, const std::optional<qint64>& value)
+{
+    return value ? bind(index, *value) : bindNull(index);
+}
+
+DatabaseStatement& DatabaseStatement::bind(int index, const std::optional<QString>& value)
+{
+    return value ? bind(index, *value) : bindNull(index);
+}
+
+DatabaseStatement& DatabaseStatement::bind(int index, const QList<float>& values)
+{
+    QByteArray bytes(static_cast<qsizetype>(values.size() * sizeof(float)), Qt::Uninitialized);
+    if (!values.isEmpty())
+        std::memcpy(bytes.data(), values.constData(), bytes.size());
+    return bind(index, bytes);
+}
+
+bool DatabaseStatement::step()
+{
+    const int code = sqlite3_step(statement_.get());
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    fail(code, "step");
+}
+
+void DatabaseStatement::run()
+{
+    while (step()) { }
+}
+
+void DatabaseStatement::reset()
+{
+    sqlite3_reset(statement_.get());
+    sqlite3_clear_bindings(statement_.get());
+}
+
+bool DatabaseStatement::isNull(int column) const
+{
+    return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+qint64 DatabaseStatement::int64(int column) const { return sqlite3_column_int64(statement_.get(), column); }
+
+double DatabaseStatement::real(int column) const { return sqlite3_column_double(statement_.get(), column); }
+
+QString DatabaseStatement::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(statement_.get(), column));
+}
+
+std::optional<qint64> DatabaseStatement::optionalInt64(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return int64(column);
+}
+
+std::optional<QString> DatabaseStatement::optionalText(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+QList<float> DatabaseStatement::floatList(int column) const
+{
+    const void* data = sqlite3_column_blob(statement_.get(), column);
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column));
+    QList<float> values(static_cast<qsizetype>(size / sizeof(float)));
+    if (!values.isEmpty())
+        std::memcpy(values.data(), data, values.size() * sizeof(float));
+    return values;
+}

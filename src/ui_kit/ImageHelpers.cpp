@@ -1,0 +1,71 @@
+#include "ImageHelpers.h"
+
+#include "Bundle.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <cmath>
+
+QImage imageNamed(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    if (auto sharp = Bundle::main().path(name + QStringLiteral("@2x"), QStringLiteral("png"))) {
+        QImage image(*sharp);
+        if (!image.isNull()) {
+            image.setDevicePixelRatio(2);
+            return image;
+        }
+    }
+    if (auto plain = Bundle::main().path(name, QStringLiteral("png")))
+        return QImage(*plain);
+    return {};
+}
+
+QImage resized(const QImage& image, const QSizeF& size)
+{
+    // The scale of the screen; 1 off-screen and on worker threads before a screen exists.
+    const double scale = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qApp->devicePixelRatio() : 1.0;
+    const QSize pixels(
+        std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
+    QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    if (!image.isNull()) {
+        QPainter painter(&result);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), pixels), image);
+    }
+    result.setDevicePixelRatio(scale);
+    return result;
+}
+
+std::optional<QColor> averageColor(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QImage small = resized(image, QSizeF(50, 50)).convertToFormat(QImage::Format_RGBA8888);
+    double sums[4] = { 0, 0, 0, 0 };
+    for (int y = 0; y < small.height(); ++y) {
+        const uchar* row = small.constScanLine(y);
+        for (int x = 0; x < small.width(); ++x) {
+            for (int c = 0; c < 4; ++c)
+                sums[c] += row[x * 4 + c];
+        }
+    }
+    const double count = double(small.width()) * small.height();
+    // The mean of each channel as one 8-bit value, as an area-average filter rendered into one pixel.
+    const auto channel = [&](int c) { return float(std::lround(sums[c] / count) / 255.0); };
+    return QColor::fromRgbF(channel(0), channel(1), channel(2), channel(3));
+}
+
+QImage tinted(const QImage& image, const QColor& color)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    painter.end();
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    return result;
+}

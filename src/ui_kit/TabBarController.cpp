@@ -1,0 +1,210 @@
+#include "TabBarController.h"
+
+#include "ImageHelpers.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+class TabBar::ItemLayer final : public QWidget {
+public:
+    explicit ItemLayer(TabBar* bar)
+        : QWidget(bar)
+        , bar_(bar)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QColor selectedTint = bar_->tint_.value_or(TabBar::defaultTintColor());
+        const QColor unselectedTint = bar_->unselectedTint_.value_or(QColor(153, 153, 153));
+        for (int i = 0; i < int(bar_->itemList_.size()); ++i) {
+            const TabBarItem& item = *bar_->itemList_[std::size_t(i)];
+            const QRect area = bar_->itemRect(i);
+            const QColor colour = i == bar_->selected_ ? selectedTint : unselectedTint;
+            const QRect iconArea = QRect(area.center().x() - 13, area.top() + 7, 26, 26) - item.imageInsets;
+            const QImage icon = imageNamed(item.imageName);
+            if (!icon.isNull())
+                painter.drawImage(iconArea, tinted(icon, colour));
+            QFont font = painter.font();
+            font.setPixelSize(11);
+            font.setWeight(QFont::Medium);
+            painter.setFont(font);
+            painter.setPen(colour);
+            painter.drawText(
+                QRect(area.left(), area.top() + 35, area.width(), 16), Qt::AlignHCenter | Qt::AlignTop, item.title);
+        }
+    }
+
+private:
+    TabBar* bar_;
+};
+
+TabBar::TabBar(QWidget* parent)
+    : View(parent)
+    , items_(new ItemLayer(this))
+{
+    items_->show();
+}
+
+void TabBar::setItems(const std::vector<TabBarItem*>& items)
+{
+    itemList_ = items;
+    items_->update();
+}
+
+void TabBar::setSelectedIndex(int index)
+{
+    selected_ = index;
+    items_->update();
+}
+
+void TabBar::setTintColor(const std::optional<QColor>& color)
+{
+    tint_ = color;
+    items_->update();
+}
+
+void TabBar::setUnselectedItemTintColor(const std::optional<QColor>& color)
+{
+    unselectedTint_ = color;
+    items_->update();
+}
+
+void TabBar::setBackgroundImage(const QImage& image)
+{
+    backgroundImage_ = image;
+    update();
+}
+
+QRect TabBar::itemRect(int index) const
+{
+    const int count = std::max<int>(1, int(itemList_.size()));
+    const int w = width() / count;
+    return QRect(index * w, 0, w, height);
+}
+
+void TabBar::paintEvent(QPaintEvent*)
+{
+    // Keep the items above every subview, also ones inserted after them.
+    items_->setGeometry(rect());
+    items_->raise();
+    QPainter painter(this);
+    if (!backgroundImage_.isNull())
+        painter.drawImage(rect(), backgroundImage_);
+    else
+        painter.fillRect(rect(), QColor(247, 247, 247));
+}
+
+void TabBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    for (int i = 0; i < int(itemList_.size()); ++i) {
+        if (itemRect(i).contains(event->position().toPoint())) {
+            emit itemTapped(i);
+            return;
+        }
+    }
+}
+
+TabBarController::TabBarController(QObject* parent)
+    : ViewController(parent)
+{
+}
+
+void TabBarController::loadView()
+{
+    auto* root = new View;
+    content_ = new View(root);
+    tabBar_ = new TabBar(root);
+    View::addSubview(root, content_);
+    View::addSubview(root, tabBar_);
+    connect(tabBar_, &TabBar::itemTapped, this, &TabBarController::setSelectedIndex);
+    setView(root);
+}
+
+TabBar* TabBarController::tabBar()
+{
+    view();
+    return tabBar_;
+}
+
+void TabBarController::viewDidLayoutSubviews()
+{
+    QWidget* root = view();
+    content_->setGeometry(root->rect());
+    tabBar_->setGeometry(0, root->height() - TabBar::height, root->width(), TabBar::height);
+    for (ViewController* screen : children()) {
+        if (auto* v = screen->viewIfLoaded())
+            v->setGeometry(content_->rect());
+    }
+}
+
+void TabBarController::setViewControllers(const std::vector<ViewController*>& screens)
+{
+    view();
+    for (ViewController* old : std::vector<ViewController*>(children())) {
+        old->removeFromParent();
+        old->deleteLater();
+    }
+    std::vector<TabBarItem*> items;
+    for (ViewController* screen : screens) {
+        addChild(screen);
+        items.push_back(&screen->tabBarItem());
+    }
+    tabBar_->setItems(items);
+    selected_ = 0;
+    showSelected();
+}
+
+ViewController* TabBarController::selectedViewController() const
+{
+    const auto& list = children();
+    return selected_ >= 0 && selected_ < int(list.size()) ? list[std::size_t(selected_)] : nullptr;
+}
+
+void TabBarController::setSelectedIndex(int index)
+{
+    if (index == selected_ || index < 0 || index >= int(children().size()))
+        return;
+    ViewController* old = selectedViewController();
+    const bool visible = isVisible();
+    selected_ = index;
+    ViewController* now = selectedViewController();
+    if (visible) {
+        old->beginAppearanceTransition(false, false);
+        now->beginAppearanceTransition(true, false);
+    }
+    showSelected();
+    if (visible) {
+        old->endAppearanceTransition();
+        now->endAppearanceTransition();
+    }
+}
+
+void TabBarController::showSelected()
+{
+    tabBar_->setSelectedIndex(selected_);
+    for (int i = 0; i < int(children().size()); ++i) {
+        ViewController* screen = children()[std::size_t(i)];
+        if (i != selected_) {
+            if (auto* v = screen->viewIfLoaded())
+                v->hide();
+            continue;
+        }
+        QWidget* v = screen->view();
+        View::addSubview(content_, v);
+        v->setGeometry(content_->rect());
+        v->show();
+    }
+}
+
+std::vector<ViewController*> TabBarController::childrenForAppearance() const
+{
+    if (auto* selected = selectedViewController())
+        return { selected };
+    return {};
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "View.h"
+#include "ViewController.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <optional>
+#include <vector>
+
+// The bar of tab items at the bottom of a tab bar controller. It draws its background image (if
+// any) and, on top of its subviews, the items: icon and title in the tint colour for the selected
+// item and the unselected tint for the others.
+class TabBar final : public View {
+    Q_OBJECT
+
+public:
+    static constexpr int height = 56;
+
+    explicit TabBar(QWidget* parent = nullptr);
+
+    void setItems(const std::vector<TabBarItem*>& items);
+    [[nodiscard]] int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int index);
+
+    [[nodiscard]] std::optional<QColor> tintColor() const { return tint_; }
+    void setTintColor(const std::optional<QColor>& color);
+    [[nodiscard]] std::optional<QColor> unselectedItemTintColor() const { return unselectedTint_; }
+    void setUnselectedItemTintColor(const std::optional<QColor>& color);
+    // The tint the bar falls back to when none is set.
+    [[nodiscard]] static QColor defaultTintColor() { return QColor(0, 122, 255); }
+
+    [[nodiscard]] const QImage& backgroundImage() const { return backgroundImage_; }
+    void setBackgroundImage(const QImage& image);
+
+    // Where item `index` is drawn.
+    [[nodiscard]] QRect itemRect(int index) const;
+
+signals:
+    void itemTapped(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Items are drawn above the subviews (the blur lies among them).
+    class ItemLayer;
+    ItemLayer* items_;
+    std::vector<TabBarItem*> itemList_;
+    int selected_ = 0;
+    std::optional<QColor> tint_;
+    std::optional<QColor> unselectedTint_;
+    QImage backgroundImage_;
+    friend class ItemLayer;
+};
+
+// A screen that shows one of several child screens at a time, chosen with a tab bar at the bottom
+// that lies over the content.
+class TabBarController : public ViewController {
+    Q_OBJECT
+
+public:
+    explicit TabBarController(QObject* parent = nullptr);
+
+    void setViewControllers(const std::vector<ViewController*>& screens);
+    [[nodiscard]] const std::vector<ViewController*>& viewControllers() const { return children(); }
+    [[nodiscard]] int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int index);
+    [[nodiscard]] ViewController* selectedViewController() const;
+
+    [[nodiscard]] TabBar* tabBar();
+
+protected:
+    void loadView() override;
+    void viewDidLayoutSubviews() override;
+    [[nodiscard]] std::vector<ViewController*> childrenForAppearance() const override;
+
+private:
+    void showSelected();
+
+    TabBar* tabBar_ = nullptr;
+    QWidget* content_ = nullptr;
+    int selected_ = 0;
+};

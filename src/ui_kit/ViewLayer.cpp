@@ -1,0 +1,401 @@
+#include "ViewLayer.h"
+
+#include "Animator.h"
+#include "Scheduler.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+Animator::Values valuesOf(const QTransform& t) { return { t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy() }; }
+QTransform transformOf(const Animator::Values& v) { return QTransform(v[0], v[1], v[2], v[3], v[4], v[5]); }
+Animator::Values valuesOf(const QRectF& r) { return { r.x(), r.y(), r.width(), r.height() }; }
+QRectF rectOf(const Animator::Values& v) { return QRectF(v[0], v[1], v[2], v[3]); }
+Animator::Values valuesOf(const QColor& c) { return { c.redF(), c.greenF(), c.blueF(), c.alphaF() }; }
+QColor colorOf(const Animator::Values& v)
+{
+    const auto unit = [](double x) { return std::clamp(x, 0.0, 1.0); };
+    return QColor::fromRgbF(float(unit(v[0])), float(unit(v[1])), float(unit(v[2])), float(unit(v[3])));
+}
+
+// Blurs an image in place with three box passes, close to a Gaussian of the given radius.
+QImage blurred(const QImage& source, int radius)
+{
+    if (radius <= 0)
+        return source;
+    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> line;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int horizontal = 0; horizontal < 2; ++horizontal) {
+            const int count = horizontal ? h : w;
+            const int length = horizontal ? w : h;
+            line.assign(static_cast<std::size_t>(length) * 4, 0);
+            for (int i = 0; i < count; ++i) {
+                const auto pixel = [&](int j) -> QRgb& {
+                    return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(i))[j]
+                                      : reinterpret_cast<QRgb*>(image.scanLine(j))[i];
+                };
+                for (int j = 0; j < length; ++j) {
+                    const QRgb p = pixel(j);
+                    line[j * 4] = qAlpha(p);
+                    line[j * 4 + 1] = qRed(p);
+                    line[j * 4 + 2] = qGreen(p);
+                    line[j * 4 + 3] = qBlue(p);
+                }
+                const int window = radius * 2 + 1;
+                int sums[4] = { 0, 0, 0, 0 };
+                for (int j = -radius; j <= radius; ++j) {
+                    const int k = std::clamp(j, 0, length - 1);
+                    for (int c = 0; c < 4; ++c)
+                        sums[c] += line[k * 4 + c];
+                }
+                for (int j = 0; j < length; ++j) {
+                    pixel(j) = qRgba(sums[1] / window, sums[2] / window, sums[3] / window, sums[0] / window);
+                    const int out = std::clamp(j - radius, 0, length - 1);
+                    const int in = std::clamp(j + radius + 1, 0, length - 1);
+                    for (int c = 0; c < 4; ++c)
+                        sums[c] += line[in * 4 + c] - line[out * 4 + c];
+                }
+            }
+        }
+    }
+    return image;
+}
+
+}
+
+ViewLayer& ViewLayer::of(QWidget* widget)
+{
+    if (auto* existing = find(widget))
+        return *existing;
+    return *new ViewLayer(widget);
+}
+
+ViewLayer* ViewLayer::find(const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    return widget->findChild<ViewLayer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ViewLayer::ViewLayer(QWidget* view)
+    : QObject(view)
+    , view_(view)
+{
+    effect_ = new LayerEffect(this);
+    view->setGraphicsEffect(effect_);
+}
+
+ViewLayer::~ViewLayer() { Animator::shared().forget(this); }
+
+double ViewLayer::presentationOpacity() const { return shownOpacity_; }
+QTransform ViewLayer::presentationTransform() const { return shownTransform_; }
+
+void ViewLayer::setOpacity(double opacity)
+{
+    const Animator::Values before { opacity_ };
+    opacity_ = opacity;
+    Animator::Binding binding;
+    binding.owner = this;
+    binding.property = opacityProperty;
+    binding.view = view_;
+    binding.model = [this] { return Animator::Values { opacity_ }; };
+    binding.setModel = [this](const Animator::Values& v) { opacity_ = v[0]; };
+    binding.present = [this](const Animator::Values& v) {
+        shownOpacity_ = v[0];
+        update();
+    };
+    Animator::shared().propertyChanged(binding, before);
+}
+
+void ViewLayer::setTransform(const QTransform& transform)
+{
+    const Animator::Values before = valuesOf(transform_);
+    transform_ = transform;
+    Animator::Binding binding;
+    binding.owner = this;
+    binding.property = transformProperty;
+    binding.view = view_;
+    binding.model = [this] { return valuesOf(transform_); };
+    binding.setModel = [this](const Animator::Values& v) { transform_ = transformOf(v); };
+    binding.present = [this](const Animator::Values& v) {
+        shownTransform_ = transformOf(v);
+        if (effect_)
+            effect_->boundsChanged();
+        update();
+    };
+    Animator::shared().propertyChanged(binding, before);
+}
+
+QRectF ViewLayer::frame() const
+{
+    if (modelFrame_ && Animator::shared().isAnimating(const_cast<ViewLayer*>(this), frameProperty))
+        return *modelFrame_;
+    return QRectF(view_->geometry());
+}
+
+void ViewLayer::setFrame(const QRectF& frame)
+{
+    const Animator::Values before = valuesOf(this->frame());
+    modelFrame_ = frame;
+    Animator::Binding binding;
+    binding.owner = this;
+    binding.property = frameProperty;
+    binding.view = view_;
+    binding.model = [this] { return valuesOf(modelFrame_.value_or(QRectF(view_->geometry()))); };
+    binding.setModel = [this](const Animator::Values& v) { modelFrame_ = rectOf(v); };
+    binding.present = [this](const Animator::Values& v) { view_->setGeometry(rectOf(v).toRect()); };
+    Animator::shared().propertyChanged(binding, before);
+}
+
+void ViewLayer::setBackgroundColor(const std::optional<QColor>& color)
+{
+    const QColor clear(0, 0, 0, 0);
+    const Animator::Values before = valuesOf(backgroundColor_.value_or(clear));
+    backgroundColor_ = color;
+    Animator::Binding binding;
+    binding.owner = this;
+    binding.property = backgroundColorProperty;
+    binding.view = view_;
+    binding.model = [this, clear] { return valuesOf(backgroundColor_.value_or(clear)); };
+    binding.setModel = [this](const Animator::Values& v) { backgroundColor_ = colorOf(v); };
+    binding.present = [this](const Animator::Values&) { update(); };
+    Animator::shared().propertyChanged(binding, before);
+}
+
+void ViewLayer::setCornerRadius(double radius)
+{
+    cornerRadius_ = radius;
+    update();
+}
+
+void ViewLayer::setMasksToBounds(bool masks)
+{
+    masksToBounds_ = masks;
+    update();
+}
+
+void ViewLayer::setBorderWidth(double width)
+{
+    borderWidth_ = width;
+    update();
+}
+
+void ViewLayer::setBorderColor(const std::optional<QColor>& color)
+{
+    borderColor_ = color;
+    update();
+}
+
+void ViewLayer::setShadowColor(const std::optional<QColor>& color)
+{
+    shadowColor_ = color;
+    if (effect_)
+        effect_->boundsChanged();
+    update();
+}
+
+void ViewLayer::setShadowOpacity(double opacity)
+{
+    shadowOpacity_ = opacity;
+    if (effect_)
+        effect_->boundsChanged();
+    update();
+}
+
+void ViewLayer::setShadowOffset(QPointF offset)
+{
+    shadowOffset_ = offset;
+    if (effect_)
+        effect_->boundsChanged();
+    update();
+}
+
+void ViewLayer::setShadowRadius(double radius)
+{
+    shadowRadius_ = radius;
+    if (effect_)
+        effect_->boundsChanged();
+    update();
+}
+
+void ViewLayer::setSpeed(double speed) { speed_ = speed; }
+void ViewLayer::setTimeOffset(double offset) { timeOffset_ = offset; }
+void ViewLayer::setBeginTime(double time) { beginTime_ = time; }
+
+double ViewLayer::localTime(const QWidget* widget)
+{
+    std::vector<const ViewLayer*> chain;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* layer = find(w); layer && !layer->hasDefaultTiming())
+            chain.push_back(layer);
+    }
+    double time = Scheduler::main().now();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        time = (time - (*it)->beginTime_) * (*it)->speed_ + (*it)->timeOffset_;
+    return time;
+}
+
+double ViewLayer::parentTime() const
+{
+    return view_->parentWidget() ? localTime(view_->parentWidget()) : Scheduler::main().now();
+}
+
+void ViewLayer::beginContentTransition(TransitionStyle style)
+{
+    transitionStyle_ = style;
+    transitionSnapshot_ = view_->grab();
+    transitionProgress_ = 0;
+    const Animator::Values before { 0 };
+    Animator::Binding binding;
+    binding.owner = this;
+    binding.property = transitionProperty;
+    binding.view = view_;
+    binding.model = [] { return Animator::Values { 1 }; };
+    binding.setModel = [](const Animator::Values&) {};
+    binding.present = [this](const Animator::Values& v) { setTransitionProgress(v[0]); };
+    Animator::shared().propertyChanged(binding, before);
+}
+
+void ViewLayer::setTransitionProgress(double progress)
+{
+    transitionProgress_ = progress;
+    if (progress >= 1)
+        transitionSnapshot_ = QPixmap();
+    update();
+}
+
+void ViewLayer::update()
+{
+    if (effect_)
+        effect_->update();
+    view_->update();
+}
+
+LayerEffect::LayerEffect(ViewLayer* layer)
+    : QGraphicsEffect(layer->view())
+    , layer_(layer)
+{
+}
+
+bool LayerEffect::isPlain() const
+{
+    const ViewLayer& l = *layer_;
+    return l.shownOpacity_ >= 1 && l.shownTransform_.isIdentity() && !l.backgroundColor_ && l.borderWidth_ <= 0
+        && !(l.masksToBounds_ && l.cornerRadius_ > 0) && !(l.shadowColor_ && l.shadowOpacity_ > 0)
+        && l.transitionSnapshot_.isNull();
+}
+
+QRectF LayerEffect::boundingRectFor(const QRectF& rect) const
+{
+    if (!layer_)
+        return rect;
+    const ViewLayer& l = *layer_;
+    QRectF bounds = rect;
+    if (!l.shownTransform_.isIdentity()) {
+        const QPointF centre = rect.center();
+        const QTransform about = QTransform::fromTranslate(-centre.x(), -centre.y()) * l.shownTransform_
+            * QTransform::fromTranslate(centre.x(), centre.y());
+        bounds = about.mapRect(rect);
+    }
+    if (l.shadowColor_ && l.shadowOpacity_ > 0) {
+        const double r = l.shadowRadius_ * 2;
+        bounds = bounds.united(bounds.translated(l.shadowOffset_).adjusted(-r, -r, r, r));
+    }
+    return bounds;
+}
+
+void LayerEffect::draw(QPainter* painter)
+{
+    if (!layer_ || isPlain()) {
+        drawSource(painter);
+        return;
+    }
+    const ViewLayer& l = *layer_;
+    if (l.shownOpacity_ <= 0)
+        return;
+    const QRectF bounds = QRectF(QPointF(0, 0), QSizeF(l.view_->size()));
+    QPoint offset;
+    const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    const double dpr = content.devicePixelRatio();
+
+    // Compose the view's picture: background, content (or its transition), clipped and bordered.
+    QImage picture(
+        QSize(std::ceil(bounds.width() * dpr), std::ceil(bounds.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath outline;
+        outline.addRoundedRect(bounds, l.cornerRadius_, l.cornerRadius_);
+        if (l.backgroundColor_)
+            p.fillPath(outline, *l.backgroundColor_);
+        if (l.masksToBounds_ && l.cornerRadius_ > 0)
+            p.setClipPath(outline);
+        const QPointF at = QPointF(offset);
+        if (l.transitionSnapshot_.isNull()) {
+            p.drawPixmap(at, content);
+        } else if (l.transitionStyle_ == ViewLayer::TransitionStyle::crossDissolve) {
+            p.setOpacity(1 - l.transitionProgress_);
+            p.drawPixmap(QPointF(0, 0), l.transitionSnapshot_);
+            p.setOpacity(l.transitionProgress_);
+            p.drawPixmap(at, content);
+            p.setOpacity(1);
+        } else {
+            // A flip about the vertical axis: the old picture folds away, the new one unfolds.
+            const double half
+                = l.transitionProgress_ < 0.5 ? 1 - 2 * l.transitionProgress_ : 2 * l.transitionProgress_ - 1;
+            p.translate(bounds.center());
+            p.scale(std::max(half, 0.001), 1);
+            p.translate(-bounds.center());
+            if (l.transitionProgress_ < 0.5)
+                p.drawPixmap(QPointF(0, 0), l.transitionSnapshot_);
+            else
+                p.drawPixmap(at, content);
+            p.resetTransform();
+        }
+        p.setClipping(false);
+        if (l.borderWidth_ > 0 && l.borderColor_) {
+            const double inset = l.borderWidth_ / 2;
+            QPainterPath border;
+            border.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), std::max(0.0, l.cornerRadius_ - inset),
+                std::max(0.0, l.cornerRadius_ - inset));
+            p.strokePath(border, QPen(*l.borderColor_, l.borderWidth_));
+        }
+    }
+
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!l.shownTransform_.isIdentity()) {
+        const QPointF centre = bounds.center();
+        painter->setTransform(QTransform::fromTranslate(-centre.x(), -centre.y()) * l.shownTransform_
+            * QTransform::fromTranslate(centre.x(), centre.y()) * painter->transform());
+    }
+    painter->setOpacity(painter->opacity() * std::min(1.0, l.shownOpacity_));
+    if (l.shadowColor_ && l.shadowOpacity_ > 0) {
+        const int radius = int(std::ceil(l.shadowRadius_ * dpr));
+        QImage mask(picture.size() + QSize(radius * 4, radius * 4), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.drawImage(QPoint(radius * 2, radius * 2), picture);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            QColor colour = *l.shadowColor_;
+            colour.setAlphaF(float(colour.alphaF() * std::clamp(l.shadowOpacity_, 0.0, 1.0)));
+            p.fillRect(mask.rect(), colour);
+        }
+        QImage shadow = blurred(mask, radius);
+        shadow.setDevicePixelRatio(dpr);
+        painter->drawImage(l.shadowOffset_ - QPointF(radius * 2 / dpr, radius * 2 / dpr), shadow);
+    }
+    painter->drawImage(QPointF(0, 0), picture);
+    painter->restore();
+}

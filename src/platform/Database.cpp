@@ -75,9 +75,17 @@ void Database::configure(const DatabaseSchema& schema)
     sqlite3* handle = handle_.get();
     sqlite3_busy_timeout(handle, busyTimeoutMilliseconds);
     const auto openingStep = [&](const char* sql) {
-        if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            installationError(QStringLiteral("cannot open the database %1: %2")
-                                  .arg(path_, QString::fromUtf8(sqlite3_errmsg(handle))));
+        for (;;) {
+            const int code = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+            if (code == SQLITE_OK)
+                return;
+            // Another handle that is creating the file or switching its journal holds it for a moment;
+            // that wait does not go through the busy timeout.
+            if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED) {
+                installationError(QStringLiteral("cannot open the database %1: %2")
+                                      .arg(path_, QString::fromUtf8(sqlite3_errmsg(handle))));
+            }
+            sqlite3_sleep(1);
         }
     };
     // WAL lets readers go on while one thread writes; FULL syncs the log at every commit, so a

@@ -92,12 +92,25 @@ DatabaseStatement& DatabaseStatement::bind(int index, const QList<float>& values
 
 bool DatabaseStatement::step()
 {
-    const int code = sqlite3_step(statement_.get());
-    if (code == SQLITE_ROW)
-        return true;
-    if (code == SQLITE_DONE)
-        return false;
-    fail(code, "step");
+    for (;;) {
+        const int code = sqlite3_step(statement_.get());
+        if (code == SQLITE_ROW) {
+            started_ = true;
+            return true;
+        }
+        if (code == SQLITE_DONE) {
+            started_ = true;
+            return false;
+        }
+        // A reader can meet a lock that the busy timeout does not cover (another handle recovering
+        // the log, or switching the journal); before the first row it can simply start over.
+        if (!started_ && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)) {
+            sqlite3_reset(statement_.get());
+            sqlite3_sleep(1);
+            continue;
+        }
+        fail(code, "step");
+    }
 }
 
 void DatabaseStatement::run()
@@ -107,6 +120,7 @@ void DatabaseStatement::run()
 
 void DatabaseStatement::reset()
 {
+    started_ = false;
     sqlite3_reset(statement_.get());
     sqlite3_clear_bindings(statement_.get());
 }

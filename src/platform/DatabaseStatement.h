@@ -54,4 +54,5 @@ private:
 
     sqlite3* handle_;
     std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+    bool started_ = false;
 };

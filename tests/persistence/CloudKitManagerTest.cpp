@@ -1,0 +1,357 @@
+#include "CloudKitManager.h"
+#include "ApplicationNotifications.h"
+#include "CloudRecordGameResult.h"
+#include "Console.h"
+#include "DataManager.h"
+#include "Database.h"
+#include "DispatchQueue.h"
+#include "FolderCloudDatabase.h"
+#include "NotificationCenter.h"
+#include "TemporarySettings.h"
+#include "VelkUserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+const QString offline = QStringLiteral("The network is offline.");
+
+// Runs every queued worker task, then the main-queue work they handed over.
+void settle()
+{
+    DispatchQueue::waitForGlobalTasks();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+GameResult practiceResult(const QString& label, int correct, int asked, TrainingMode mode = TrainingMode::intervals)
+{
+    return GameResult(CorrectFractions { { label, { correct, asked } } }, mode, std::nullopt);
+}
+
+}
+
+class CloudKitManagerTest final : public QObject {
+    Q_OBJECT
+
+private:
+    TemporarySettings settings_;
+    std::unique_ptr<QTemporaryDir> data_;
+    std::unique_ptr<QTemporaryDir> cloudDir_;
+    std::shared_ptr<FolderCloudDatabase> cloud_;
+    QStringList lines_;
+    std::atomic<int> found_ { 0 };
+    NotificationCenter::Token foundToken_ = 0;
+
+    // A record that another machine uploaded.
+    CloudRecord remoteRecord(CloudRecord record)
+    {
+        std::optional<CloudRecord> saved;
+        cloud_->save(std::move(record),
+            [&](std::optional<CloudRecord> result, std::optional<CloudError>) { saved = std::move(result); });
+        DispatchQueue::waitForGlobalTasks();
+        return *saved;
+    }
+
+    CloudRecord remoteResult(const QString& label, int correct, int asked)
+    {
+        return remoteRecord(CloudRecordGameResult::ckRecord(practiceResult(label, correct, asked)));
+    }
+
+    [[nodiscard]] QStringList cloudFiles() const
+    {
+        return QDir(cloud_->folder()).entryList(QStringList { QStringLiteral("*.velkrecord") }, QDir::Files);
+    }
+
+    [[nodiscard]] static QList<GameResult> storedResults()
+    {
+        QList<GameResult> all;
+        for (const TrainingMode mode : TrainingMode::all())
+            all.append(DataManager::shared().gameResults(mode));
+        return all;
+    }
+
+    [[nodiscard]] int linesStartingWith(const QString& prefix) const
+    {
+        return static_cast<int>(
+            std::count_if(lines_.begin(), lines_.end(), [&](const QString& line) { return line.startsWith(prefix); }));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        foundToken_ = NotificationCenter::defaultCenter().addObserver(
+            NotificationName::newCloudKitRecordFound, [this](const Notification&) { ++found_; });
+    }
+
+    void init()
+    {
+        data_ = std::make_unique<QTemporaryDir>();
+        qputenv("VELK_DATA_DIR", data_->path().toUtf8());
+        settings_.reset();
+        cloudDir_ = std::make_unique<QTemporaryDir>();
+        cloud_ = std::make_shared<FolderCloudDatabase>(cloudDir_->filePath(QStringLiteral("cloud")));
+        CloudDatabase::setPrivateCloudDatabase(cloud_);
+        CloudKitManager::shared();
+        lines_.clear();
+        found_ = 0;
+        Console::setSink([this](const QString& line) { lines_.append(line); });
+    }
+
+    void cleanup()
+    {
+        settle();
+        Console::setSink({});
+        CloudDatabase::setPrivateCloudDatabase(nullptr);
+        data_.reset();
+    }
+
+    void savedResultIsUploadedAndTakesItsRecordName()
+    {
+        GameResult result = practiceResult(QStringLiteral("M3"), 3, 4);
+        QVERIFY(DataManager::shared().save(result));
+        settle();
+        QCOMPARE(cloudFiles().size(), 1);
+        const QString name = cloudFiles().first().chopped(FolderCloudDatabase::fileSuffix.size());
+        QCOMPARE(lines_,
+            QStringList { QStringLiteral("Record ") + name + QStringLiteral(" saved to CloudKit successfully!") });
+        const QList<GameResult> stored = storedResults();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].recordId, std::optional<QString>(name));
+        QVERIFY(stored[0].serverCreationDate);
+        QVERIFY(DataManager::shared().unsyncedResults().isEmpty());
+        QVERIFY(!CloudKitManager::shared().isUploading(Database::defaultPath(), *stored[0].rowId()));
+    }
+
+    void failedUploadPrintsAndIsRetriedByTheNextPush()
+    {
+        cloud_->setFaultHook([](CloudOperation) { return std::optional(CloudError { offline }); });
+        GameResult result = practiceResult(QStringLiteral("M3"), 3, 4);
+        DataManager::shared().save(result);
+        settle();
+        QCOMPARE(lines_, QStringList { QStringLiteral("Error saving record: ") + offline });
+        QCOMPARE(DataManager::shared().unsyncedResults().size(), 1);
+        QVERIFY(cloudFiles().isEmpty());
+
+        cloud_->setFaultHook({});
+        lines_.clear();
+        CloudKitManager::shared().pushUnsyncedRecords();
+        settle();
+        QCOMPARE(lines_.first(), QStringLiteral("Pushing unsynced records..."));
+        QCOMPARE(linesStartingWith(QStringLiteral("Record ")), 1);
+        QCOMPARE(cloudFiles().size(), 1);
+        QVERIFY(DataManager::shared().unsyncedResults().isEmpty());
+    }
+
+    void pushWhileUploadsAreInFlightUploadsEachResultOnce()
+    {
+        cloud_->setFaultHook([](CloudOperation) { return std::optional(CloudError { offline }); });
+        for (int i = 0; i < 3; ++i) {
+            GameResult result = practiceResult(QStringLiteral("P%1").arg(i), i, 3);
+            DataManager::shared().save(result);
+        }
+        settle();
+        cloud_->setFaultHook({});
+
+        // The record names are written back on the main queue, which does not run between the two pushes.
+        CloudKitManager::shared().pushUnsyncedRecords();
+        CloudKitManager::shared().pushUnsyncedRecords();
+        settle();
+        QCOMPARE(cloudFiles().size(), 3);
+        QVERIFY(DataManager::shared().unsyncedResults().isEmpty());
+
+        CloudKitManager::shared().pushUnsyncedRecords();
+        settle();
+        QCOMPARE(cloudFiles().size(), 3);
+    }
+
+    void fetchStoresEveryRecordThroughItsCursors_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("pageSize");
+        QTest::newRow("five records, pages of two") << 5 << 2;
+        QTest::newRow("one page") << 3 << 100;
+        QTest::newRow("nothing to fetch") << 0 << 2;
+    }
+
+    void fetchStoresEveryRecordThroughItsCursors()
+    {
+        QFETCH(int, records);
+        QFETCH(int, pageSize);
+        cloud_->setPageSize(pageSize);
+        qint64 clock = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+        cloud_->setClock([&] { return QDateTime::fromMSecsSinceEpoch(clock += 1000, Qt::UTC); });
+        QStringList expected { QStringLiteral("Fetching new records...") };
+        QStringList names;
+        for (int i = 0; i < records; ++i) {
+            const CloudRecord record = remoteResult(QStringLiteral("m%1").arg(i), 1, 2);
+            names.append(record.recordName);
+            expected.append(
+                QStringLiteral("Found new record: ") + record.recordName + QStringLiteral(". Saving locally..."));
+            expected.append(CloudKitManager::consoleDate(*record.creationDate));
+        }
+        expected.append(QStringLiteral("Finished fetching new records!"));
+
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QCOMPARE(lines_, expected);
+        QCOMPARE(found_.load(), records);
+        const QList<GameResult> stored = storedResults();
+        QCOMPARE(stored.size(), records);
+        for (const GameResult& result : stored) {
+            QVERIFY(result.recordId && names.contains(*result.recordId));
+            QVERIFY(result.serverCreationDate);
+        }
+        // Fetched results carry their record names and are not uploaded back.
+        QCOMPARE(cloudFiles().size(), records);
+    }
+
+    void syncDateIsSetAtTheStartAndLimitsTheNextFetch()
+    {
+        qint64 clock = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+        cloud_->setClock([&] { return QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC); });
+        remoteResult(QStringLiteral("old"), 1, 1);
+        const QDateTime before = QDateTime::currentDateTime();
+        CloudKitManager::shared().fetchNewRecords();
+        const QDateTime after = QDateTime::currentDateTime();
+        settle();
+        const auto syncDate = VelkUserDefaults().lastCloudKitSyncDate();
+        QVERIFY(syncDate);
+        QVERIFY(*syncDate >= before.addMSecs(-1) && *syncDate <= after.addMSecs(1));
+        QCOMPARE(storedResults().size(), 1);
+
+        clock = syncDate->toMSecsSinceEpoch() - 1;
+        remoteResult(QStringLiteral("beforeSync"), 1, 1);
+        clock = syncDate->toMSecsSinceEpoch() + 1000;
+        const CloudRecord newer = remoteResult(QStringLiteral("afterSync"), 1, 1);
+        lines_.clear();
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QCOMPARE(linesStartingWith(QStringLiteral("Found new record: ")), 1);
+        QVERIFY(lines_.contains(
+            QStringLiteral("Found new record: ") + newer.recordName + QStringLiteral(". Saving locally...")));
+        QCOMPARE(storedResults().size(), 2);
+    }
+
+    void failedQueryRemovesTheSyncDateAndKeepsEarlierPages_data()
+    {
+        QTest::addColumn<int>("failingPage");
+        QTest::newRow("first page fails") << 0;
+        QTest::newRow("second page fails") << 1;
+        QTest::newRow("third page fails") << 2;
+    }
+
+    void failedQueryRemovesTheSyncDateAndKeepsEarlierPages()
+    {
+        QFETCH(int, failingPage);
+        for (int i = 0; i < 3; ++i)
+            remoteResult(QStringLiteral("m%1").arg(i), 1, 2);
+        cloud_->setPageSize(1);
+        std::atomic<int> page { 0 };
+        cloud_->setFaultHook([&](CloudOperation operation) -> std::optional<CloudError> {
+            if (operation == CloudOperation::query && page++ == failingPage)
+                return CloudError { offline };
+            return std::nullopt;
+        });
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QCOMPARE(lines_.last(), QStringLiteral("Error fetching new records: ") + offline);
+        QCOMPARE(linesStartingWith(QStringLiteral("Finished")), 0);
+        QVERIFY(!VelkUserDefaults().lastCloudKitSyncDate());
+        QCOMPARE(storedResults().size(), failingPage);
+
+        cloud_->setFaultHook({});
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QCOMPARE(lines_.last(), QStringLiteral("Finished fetching new records!"));
+        QCOMPARE(storedResults().size(), 3);
+        QVERIFY(VelkUserDefaults().lastCloudKitSyncDate());
+    }
+
+    void recordAlreadyHeldIsNotStoredOrCountedAgain()
+    {
+        GameResult own = practiceResult(QStringLiteral("P5"), 2, 4);
+        DataManager::shared().save(own);
+        settle();
+        remoteResult(QStringLiteral("P5"), 1, 1);
+
+        for (int fetch = 0; fetch < 2; ++fetch) {
+            VelkUserDefaults().setLastCloudKitSyncDate(std::nullopt);
+            CloudKitManager::shared().fetchNewRecords();
+            settle();
+        }
+        QCOMPARE(storedResults().size(), 2);
+        QCOMPARE(found_.load(), 1);
+        const QList<QuestionProgress> progress = DataManager::shared().questionProgresses();
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress[0].numQuestionsAsked, qint64(3));
+        QCOMPARE(progress[0].numQuestionsCorrect, qint64(5));
+    }
+
+    void malformedRecordsAreSkippedAndTheFetchGoesOn()
+    {
+        cloud_->setPageSize(2);
+        const CloudRecord first = remoteResult(QStringLiteral("A"), 1, 2);
+        CloudRecord badMode = CloudRecordGameResult::ckRecord(practiceResult(QStringLiteral("B"), 1, 2));
+        badMode.fields[QStringLiteral("trainingMode")] = qint64(7);
+        const CloudRecord savedBadMode = remoteRecord(badMode);
+        CloudRecord badText = CloudRecordGameResult::ckRecord(practiceResult(QStringLiteral("C"), 1, 2));
+        badText.fields[QStringLiteral("questionResults")] = QStringLiteral("C 1 99999999999999999999");
+        const CloudRecord savedBadText = remoteRecord(badText);
+        CloudRecord noPercentage = CloudRecordGameResult::ckRecord(practiceResult(QStringLiteral("D"), 1, 2));
+        noPercentage.fields.erase(QStringLiteral("overallPercentage"));
+        remoteRecord(noPercentage);
+        const CloudRecord last = remoteResult(QStringLiteral("E"), 2, 2);
+
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QCOMPARE(linesStartingWith(QStringLiteral("Skipping malformed record ")), 3);
+        QVERIFY(lines_.contains(QStringLiteral("Skipping malformed record ") + savedBadMode.recordName
+            + QStringLiteral(": \"trainingMode\" 7 is no training mode")));
+        QVERIFY(lines_.contains(QStringLiteral("Skipping malformed record ") + savedBadText.recordName
+            + QStringLiteral(": \"questionResults\" is not a list of question results")));
+        QCOMPARE(lines_.last(), QStringLiteral("Finished fetching new records!"));
+        QCOMPARE(found_.load(), 2);
+        QStringList storedNames;
+        for (const GameResult& result : storedResults())
+            storedNames.append(*result.recordId);
+        storedNames.sort();
+        QStringList expected { first.recordName, last.recordName };
+        expected.sort();
+        QCOMPARE(storedNames, expected);
+    }
+
+    void activationPushesThenFetches()
+    {
+        NotificationCenter::defaultCenter().post(ApplicationNotification::didBecomeActive);
+        settle();
+        QCOMPARE(lines_.value(0), QStringLiteral("Pushing unsynced records..."));
+        QCOMPARE(lines_.value(1), QStringLiteral("Fetching new records..."));
+        QCOMPARE(lines_.last(), QStringLiteral("Finished fetching new records!"));
+    }
+
+    void consoleDateText_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("utc") << QDateTime(QDate(2024, 3, 20), QTime(7, 30, 5, 999), Qt::UTC)
+                             << "2024-03-20 07:30:05 +0000";
+        QTest::newRow("offset is turned to utc")
+            << QDateTime(QDate(2024, 1, 1), QTime(1, 0), Qt::OffsetFromUTC, 2 * 3600) << "2023-12-31 23:00:00 +0000";
+    }
+
+    void consoleDateText()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(QString, text);
+        QCOMPARE(CloudKitManager::consoleDate(date), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(CloudKitManagerTest)
+#include "CloudKitManagerTest.moc"

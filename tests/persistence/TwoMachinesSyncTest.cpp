@@ -59,10 +59,10 @@ public:
         QList<ResultKey> keys;
         for (const TrainingMode mode : TrainingMode::all()) {
             for (const GameResult& result : DataManager::shared().gameResults(mode)) {
-                keys.append({ result.recordId.value_or(QString()), result._trainingMode,
-                    result._learningDayNumber.value_or(-1), result.overallPercentage,
-                    CloudRecordGameResult::questionResultsText(result._questionResults),
-                    result.serverCreationDate ? result.serverCreationDate->toMSecsSinceEpoch() : -1 });
+                keys.append(
+                    { result.recordId.value_or(QString()), result._trainingMode, result._learningDayNumber.value_or(-1),
+                        result.overallPercentage, CloudRecordGameResult::questionResultsText(result._questionResults),
+                        result.serverCreationDate ? result.serverCreationDate->toMSecsSinceEpoch() : -1 });
             }
         }
         std::sort(keys.begin(), keys.end());
@@ -111,7 +111,7 @@ private:
 private slots:
     void initTestCase()
     {
-        Console::setSink([](const QString&) { });
+        Console::setSink([](const QString&) {});
         CloudDatabase::setPrivateCloudDatabase(
             std::make_shared<FolderCloudDatabase>(cloudDir_.filePath(QStringLiteral("cloud"))));
     }

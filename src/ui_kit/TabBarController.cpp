@@ -124,6 +124,16 @@ void TabBarController::loadView()
     View::addSubview(root, tabBar_);
     connect(tabBar_, &TabBar::itemTapped, this, &TabBarController::setSelectedIndex);
     setView(root);
+    applyTabs();
+}
+
+void TabBarController::applyTabs()
+{
+    std::vector<TabBarItem*> items;
+    for (ViewController* screen : children())
+        items.push_back(&screen->tabBarItem());
+    tabBar_->setItems(items);
+    showSelected();
 }
 
 TabBar* TabBarController::tabBar()
@@ -145,19 +155,17 @@ void TabBarController::viewDidLayoutSubviews()
 
 void TabBarController::setViewControllers(const std::vector<ViewController*>& screens)
 {
-    view();
     for (ViewController* old : std::vector<ViewController*>(children())) {
         old->removeFromParent();
+        if (auto* v = old->viewIfLoaded())
+            v->hide();
         old->deleteLater();
     }
-    std::vector<TabBarItem*> items;
-    for (ViewController* screen : screens) {
+    for (ViewController* screen : screens)
         addChild(screen);
-        items.push_back(&screen->tabBarItem());
-    }
-    tabBar_->setItems(items);
     selected_ = 0;
-    showSelected();
+    if (isViewLoaded())
+        applyTabs();
 }
 
 ViewController* TabBarController::selectedViewController() const
@@ -174,6 +182,8 @@ void TabBarController::setSelectedIndex(int index)
     const bool visible = isVisible();
     selected_ = index;
     ViewController* now = selectedViewController();
+    if (!isViewLoaded())
+        return;
     if (visible) {
         old->beginAppearanceTransition(false, false);
         now->beginAppearanceTransition(true, false);

@@ -78,6 +78,7 @@ protected:
     [[nodiscard]] std::vector<ViewController*> childrenForAppearance() const override;
 
 private:
+    void applyTabs();
     void showSelected();
 
     TabBar* tabBar_ = nullptr;

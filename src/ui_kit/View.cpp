@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVariant>
 
 namespace {
@@ -109,6 +111,32 @@ void applyHitTesting(QWidget* view, bool blockedAbove)
 View::View(QWidget* parent)
     : QWidget(parent)
 {
+}
+
+void View::paintEvent(QPaintEvent*)
+{
+    const ViewLayer* layer = ViewLayer::find(this);
+    if (!layer)
+        return;
+    const auto colour = layer->backgroundColor();
+    const bool bordered = layer->borderWidth() > 0 && layer->borderColor();
+    if ((!colour || colour->alpha() == 0) && !bordered)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    const double radius = layer->cornerRadius();
+    if (colour && colour->alpha() > 0) {
+        QPainterPath outline;
+        outline.addRoundedRect(bounds, radius, radius);
+        painter.fillPath(outline, *colour);
+    }
+    if (bordered) {
+        const double inset = layer->borderWidth() / 2;
+        const double inner = std::max(0.0, radius - inset);
+        painter.setPen(QPen(*layer->borderColor(), layer->borderWidth()));
+        painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), inner, inner);
+    }
 }
 
 double View::alpha(const QWidget* view)

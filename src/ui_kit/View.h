@@ -115,4 +115,8 @@ public:
 
     // Refreshes which widgets of the tree under `view` take mouse and touch events.
     static void updateHitTesting(QWidget* view);
+
+protected:
+    // Draws the background colour and the border of the layer.
+    void paintEvent(QPaintEvent* event) override;
 };

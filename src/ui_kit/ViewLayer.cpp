@@ -2,6 +2,7 @@
 
 #include "Animator.h"
 #include "Scheduler.h"
+#include "View.h"
 
 #include <QImage>
 #include <QPainter>
@@ -87,9 +88,30 @@ ViewLayer* ViewLayer::find(const QWidget* widget)
 ViewLayer::ViewLayer(QWidget* view)
     : QObject(view)
     , view_(view)
+    , paintsItself_(qobject_cast<View*>(view) != nullptr)
 {
-    effect_ = new LayerEffect(this);
-    view->setGraphicsEffect(effect_);
+}
+
+bool ViewLayer::needsEffect() const
+{
+    const bool drawsBackground
+        = !paintsItself_ && ((backgroundColor_ && backgroundColor_->alpha() > 0) || (borderWidth_ > 0 && borderColor_));
+    return shownOpacity_ < 1 || !shownTransform_.isIdentity() || drawsBackground
+        || (masksToBounds_ && cornerRadius_ > 0) || (shadowColor_ && shadowOpacity_ > 0)
+        || !transitionSnapshot_.isNull();
+}
+
+// Widgets draw through an effect only while they need one: Qt paints nested effects poorly, and a
+// plain widget should cost nothing.
+void ViewLayer::syncEffect()
+{
+    const bool needed = needsEffect();
+    if (needed && !effect_) {
+        effect_ = new LayerEffect(this);
+        view_->setGraphicsEffect(effect_);
+    } else if (!needed && effect_) {
+        view_->setGraphicsEffect(nullptr);
+    }
 }
 
 ViewLayer::~ViewLayer() { Animator::shared().forget(this); }
@@ -126,9 +148,9 @@ void ViewLayer::setTransform(const QTransform& transform)
     binding.setModel = [this](const Animator::Values& v) { transform_ = transformOf(v); };
     binding.present = [this](const Animator::Values& v) {
         shownTransform_ = transformOf(v);
+        update();
         if (effect_)
             effect_->boundsChanged();
-        update();
     };
     Animator::shared().propertyChanged(binding, before);
 }
@@ -196,33 +218,33 @@ void ViewLayer::setBorderColor(const std::optional<QColor>& color)
 void ViewLayer::setShadowColor(const std::optional<QColor>& color)
 {
     shadowColor_ = color;
+    update();
     if (effect_)
         effect_->boundsChanged();
-    update();
 }
 
 void ViewLayer::setShadowOpacity(double opacity)
 {
     shadowOpacity_ = opacity;
+    update();
     if (effect_)
         effect_->boundsChanged();
-    update();
 }
 
 void ViewLayer::setShadowOffset(QPointF offset)
 {
     shadowOffset_ = offset;
+    update();
     if (effect_)
         effect_->boundsChanged();
-    update();
 }
 
 void ViewLayer::setShadowRadius(double radius)
 {
     shadowRadius_ = radius;
+    update();
     if (effect_)
         effect_->boundsChanged();
-    update();
 }
 
 void ViewLayer::setSpeed(double speed) { speed_ = speed; }
@@ -273,6 +295,7 @@ void ViewLayer::setTransitionProgress(double progress)
 
 void ViewLayer::update()
 {
+    syncEffect();
     if (effect_)
         effect_->update();
     view_->update();
@@ -284,13 +307,7 @@ LayerEffect::LayerEffect(ViewLayer* layer)
 {
 }
 
-bool LayerEffect::isPlain() const
-{
-    const ViewLayer& l = *layer_;
-    return l.shownOpacity_ >= 1 && l.shownTransform_.isIdentity() && !l.backgroundColor_ && l.borderWidth_ <= 0
-        && !(l.masksToBounds_ && l.cornerRadius_ > 0) && !(l.shadowColor_ && l.shadowOpacity_ > 0)
-        && l.transitionSnapshot_.isNull();
-}
+bool LayerEffect::isPlain() const { return !layer_->needsEffect(); }
 
 QRectF LayerEffect::boundingRectFor(const QRectF& rect) const
 {
@@ -336,7 +353,7 @@ void LayerEffect::draw(QPainter* painter)
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath outline;
         outline.addRoundedRect(bounds, l.cornerRadius_, l.cornerRadius_);
-        if (l.backgroundColor_)
+        if (l.backgroundColor_ && !l.paintsItself_)
             p.fillPath(outline, *l.backgroundColor_);
         if (l.masksToBounds_ && l.cornerRadius_ > 0)
             p.setClipPath(outline);
@@ -363,7 +380,7 @@ void LayerEffect::draw(QPainter* painter)
             p.resetTransform();
         }
         p.setClipping(false);
-        if (l.borderWidth_ > 0 && l.borderColor_) {
+        if (l.borderWidth_ > 0 && l.borderColor_ && !l.paintsItself_) {
             const double inset = l.borderWidth_ / 2;
             QPainterPath border;
             border.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), std::max(0.0, l.cornerRadius_ - inset),

@@ -94,10 +94,13 @@ public:
 private:
     friend class LayerEffect;
     explicit ViewLayer(QWidget* view);
-    void applyPresentation();
+    [[nodiscard]] bool needsEffect() const;
+    void syncEffect();
     void setTransitionProgress(double progress);
 
     QWidget* view_;
+    // A View draws its own background and border; other widgets get them drawn by the effect.
+    bool paintsItself_;
     QPointer<LayerEffect> effect_;
     double opacity_ = 1;
     double shownOpacity_ = 1;

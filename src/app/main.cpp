@@ -1,0 +1,7 @@
+#include "AppDelegate.h"
+#include "Application.h"
+
+int main(int argc, char** argv)
+{
+    return applicationMain(argc, argv, [] { return new AppDelegate; });
+}

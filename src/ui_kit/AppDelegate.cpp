@@ -1,0 +1,49 @@
+#include "AppDelegate.h"
+
+#include "Storyboard.h"
+#include "UserDefaults.h"
+#include "ViewController.h"
+#include "Window.h"
+
+#if __has_include("DataManager.h")
+#include "DataManager.h"
+#endif
+#if __has_include("CloudKitManager.h")
+#include "CloudKitManager.h"
+#endif
+
+#include <cstdio>
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent)
+{
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions()
+{
+    UserDefaults::standard().set(QStringLiteral("hasPlayedGameSinceLaunch"), false);
+    setupRootViewController();
+#if __has_include("DataManager.h")
+    static_cast<void>(DataManager::shared());
+#endif
+#if __has_include("CloudKitManager.h")
+    CloudKitManager::shared();
+#endif
+    return true;
+}
+
+void AppDelegate::setupRootViewController()
+{
+    const bool hasSeenTutorial = UserDefaults::standard().boolean(QStringLiteral("hasSeenTutorial"));
+    Storyboard& storyboard = Storyboard::named(QStringLiteral("Main"));
+    QString identifier = hasSeenTutorial ? QStringLiteral("main") : QStringLiteral("confetti");
+    if (!storyboard.hasViewController(identifier) && identifier == QLatin1String("confetti")) {
+        std::printf("The onboarding is not built yet; starting on the main screen.\n");
+        std::fflush(stdout);
+        identifier = QStringLiteral("main");
+    }
+    if (!window_)
+        return;
+    window_->setRootViewController(storyboard.instantiateViewController(identifier));
+    window_->makeKeyAndVisible();
+}

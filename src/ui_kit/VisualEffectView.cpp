@@ -1,0 +1,91 @@
+#include "VisualEffectView.h"
+
+#include "Animator.h"
+#include "DispatchQueue.h"
+
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+// Set while the picture behind a blur is being drawn, so that no blur draws itself into it.
+bool drawingBackdrop = false;
+
+QImage boxBlurred(const QImage& source, int radius)
+{
+    // A blur by shrinking and growing again: cheap, and smooth enough for a frosted pane.
+    const QSize small(std::max(1, source.width() / radius), std::max(1, source.height() / radius));
+    return source.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}
+
+VisualEffectView::VisualEffectView(std::optional<BlurEffectStyle> effect, QWidget* parent)
+    : View(parent)
+    , effect_(effect)
+    , shown_(effect ? 1 : 0)
+{
+}
+
+VisualEffectView::~VisualEffectView() { Animator::shared().forget(this); }
+
+void VisualEffectView::setEffect(std::optional<BlurEffectStyle> effect)
+{
+    const Animator::Values before { effect_ ? 1.0 : 0.0 };
+    effect_ = effect;
+    Animator::Binding binding;
+    binding.owner = this;
+    binding.property = 1;
+    binding.view = this;
+    binding.model = [this] { return Animator::Values { effect_ ? 1.0 : 0.0 }; };
+    binding.setModel = [this](const Animator::Values& v) {
+        effect_ = v[0] > 0.5 ? std::optional(BlurEffectStyle::light) : std::nullopt;
+    };
+    binding.present = [this](const Animator::Values& v) {
+        shown_ = std::clamp(v[0], 0.0, 1.0);
+        update();
+    };
+    Animator::shared().propertyChanged(binding, before);
+}
+
+void VisualEffectView::refreshBackdrop()
+{
+    refreshPending_ = false;
+    if (!isVisible() || shown_ <= 0)
+        return;
+    QWidget* top = window();
+    const QPoint origin = mapTo(top, QPoint(0, 0));
+    const qreal scale = devicePixelRatioF();
+    QImage picture(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    drawingBackdrop = true;
+    top->render(&picture, QPoint(), QRegion(QRect(origin, size())), QWidget::DrawChildren);
+    drawingBackdrop = false;
+    picture = boxBlurred(picture, 12);
+    if (picture != backdrop_) {
+        backdrop_ = picture;
+        update();
+    }
+}
+
+void VisualEffectView::paintEvent(QPaintEvent*)
+{
+    if (drawingBackdrop || shown_ <= 0)
+        return;
+    // Whatever made this repaint may have changed what lies behind: look again after this paint.
+    if (!refreshPending_) {
+        refreshPending_ = true;
+        QPointer<VisualEffectView> self(this);
+        DispatchQueue::main([self] {
+            if (self)
+                self->refreshBackdrop();
+        });
+    }
+    QPainter painter(this);
+    painter.setOpacity(shown_);
+    if (!backdrop_.isNull())
+        painter.drawImage(rect(), backdrop_);
+    painter.fillRect(rect(), QColor(255, 255, 255, 110));
+}

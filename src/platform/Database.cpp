@@ -157,25 +157,28 @@ Database::Query Database::query(std::string_view sql)
         // The same text is still being read further up the stack: give this use its own copy.
         auto owned = std::make_unique<DatabaseStatement>(handle_.get(), sql);
         DatabaseStatement* statement = owned.get();
-        return Query(statement, nullptr, std::move(owned));
+        return Query(shared_from_this(), statement, nullptr, std::move(owned));
     }
     entry.inUse = true;
-    return Query(entry.statement.get(), &entry.inUse, nullptr);
+    return Query(shared_from_this(), entry.statement.get(), &entry.inUse, nullptr);
 }
 
 void Database::execute(std::string_view sql) { query(sql)->run(); }
 
 qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(handle_.get()); }
 
-Database::Query::Query(DatabaseStatement* statement, bool* inUse, std::unique_ptr<DatabaseStatement> owned)
-    : statement_(statement)
+Database::Query::Query(std::shared_ptr<Database> database, DatabaseStatement* statement, bool* inUse,
+    std::unique_ptr<DatabaseStatement> owned)
+    : database_(std::move(database))
+    , statement_(statement)
     , inUse_(inUse)
     , owned_(std::move(owned))
 {
 }
 
 Database::Query::Query(Query&& other) noexcept
-    : statement_(other.statement_)
+    : database_(std::move(other.database_))
+    , statement_(other.statement_)
     , inUse_(other.inUse_)
     , owned_(std::move(other.owned_))
 {

@@ -22,7 +22,7 @@ struct DatabaseSchema {
 // yields that same handle, with its open write transaction if there is one. Write transactions
 // are exclusive across threads and processes: a writer that meets another waits for it, and
 // then sees everything it committed. A file that cannot be opened is an installation error.
-class Database final {
+class Database final : public std::enable_shared_from_this<Database> {
 public:
     class Query;
 
@@ -90,7 +90,8 @@ private:
     friend class Query;
 };
 
-// One use of a statement: bind, step, read; going out of scope resets it for the next use.
+// One use of a statement: bind, step, read; going out of scope resets it for the next use. It
+// keeps its handle open while it lives.
 class Database::Query final {
 public:
     Query(Query&& other) noexcept;
@@ -104,8 +105,10 @@ public:
 
 private:
     friend class Database;
-    Query(DatabaseStatement* statement, bool* inUse, std::unique_ptr<DatabaseStatement> owned);
+    Query(std::shared_ptr<Database> database, DatabaseStatement* statement, bool* inUse,
+        std::unique_ptr<DatabaseStatement> owned);
 
+    std::shared_ptr<Database> database_;
     DatabaseStatement* statement_;
     bool* inUse_;
     std::unique_ptr<DatabaseStatement> owned_;

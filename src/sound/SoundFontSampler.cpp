@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <omp.h>
+
 SoundFontSampler::SoundFontSampler()
 {
     silenceAudioLibraryMessages();
@@ -30,6 +32,10 @@ std::optional<QString> SoundFontSampler::loadSoundBankInstrument(const QString& 
     // Checked first, so that no other loader of FluidSynth's (DLS) gets a say about a broken file.
     if (!fluid_is_soundfont(encodedPath.constData()))
         return QStringLiteral("sound font \"%1\" is no SoundFont 2 file (%2)").arg(file, *path);
+
+    // FluidSynth reads the samples with a team of OpenMP threads; for fonts of a few megabytes the
+    // team costs more than it saves, ten times more on a busy machine. Applies to this thread only.
+    omp_set_num_threads(1);
 
     if (soundFontId_ != FLUID_FAILED) {
         fluid_synth_sfunload(synth_.get(), soundFontId_, 1);

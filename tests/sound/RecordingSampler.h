@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 // A sampler that plays nothing and writes down what it is told, with the scheduler's time.
@@ -23,6 +24,9 @@ public:
     int loadCount = 0;
     std::vector<Note> noteOns;
     std::vector<Note> noteOffs;
+    // Written by the audio engine's thread.
+    std::atomic<int> renderCalls = 0;
+    std::atomic<int> lastRenderFrames = 0;
 
     std::optional<QString> loadSoundBankInstrument(const QString& name, int preset, const Bundle&) override
     {
@@ -44,6 +48,8 @@ public:
 
     void render(float* left, float* right, int frames) override
     {
+        ++renderCalls;
+        lastRenderFrames = frames;
         std::fill_n(left, frames, 0.0f);
         std::fill_n(right, frames, 0.0f);
     }

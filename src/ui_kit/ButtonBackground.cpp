@@ -1,5 +1,6 @@
 #include "ButtonBackground.h"
 
+#if __has_include("Button.h")
 #include "Button.h"
 #include "View.h"
 
@@ -18,3 +19,4 @@ void setBackgroundColor(Button* button, const QColor& color)
     layer.setCornerRadius(6);
     layer.setMasksToBounds(true);
 }
+#endif

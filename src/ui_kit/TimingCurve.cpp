@@ -25,7 +25,32 @@ TimingCurve TimingCurve::spring(double duration, double dampingRatio, double ini
         curve.omega_ = decay;
     else
         curve.omega_ = decay / (zeta - std::sqrt(zeta * zeta - 1.0));
+    // The initial velocity and the second term of a non-oscillating spring widen the envelope; stiffen
+    // the spring until the envelope itself is within the threshold at the end.
+    while (curve.envelope(curve.duration_) > restThreshold)
+        curve.omega_ *= 1.02;
     return curve;
+}
+
+double TimingCurve::envelope(double t) const
+{
+    const double zeta = damping_;
+    const double w = omega_;
+    const double x0 = -1.0;
+    const double v0 = velocity_;
+    if (zeta < 1.0) {
+        const double wd = w * std::sqrt(1.0 - zeta * zeta);
+        const double b = (v0 + zeta * w * x0) / wd;
+        return std::exp(-zeta * w * t) * std::sqrt(x0 * x0 + b * b);
+    }
+    if (zeta == 1.0)
+        return std::exp(-w * t) * (std::abs(x0) + std::abs(v0 + w * x0) * t);
+    const double root = std::sqrt(zeta * zeta - 1.0);
+    const double r1 = -w * (zeta - root);
+    const double r2 = -w * (zeta + root);
+    const double c2 = (v0 - r1 * x0) / (r2 - r1);
+    const double c1 = x0 - c2;
+    return std::abs(c1) * std::exp(r1 * t) + std::abs(c2) * std::exp(r2 * t);
 }
 
 double TimingCurve::progress(double fraction) const

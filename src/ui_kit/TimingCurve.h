@@ -19,6 +19,8 @@ public:
     static TimingCurve spring(double duration, double dampingRatio, double initialVelocity);
 
     [[nodiscard]] Kind kind() const { return kind_; }
+    // The spring's undamped angular frequency, chosen so that it comes to rest within its duration.
+    [[nodiscard]] double naturalFrequency() const { return omega_; }
     // Progress at `fraction` of the duration; 0 at 0, exactly 1 at 1.
     [[nodiscard]] double progress(double fraction) const;
 
@@ -30,6 +32,8 @@ private:
 
     [[nodiscard]] double bezier(double x1, double y1, double x2, double y2, double fraction) const;
     [[nodiscard]] double springDisplacement(double seconds) const;
+    // A bound of the spring's displacement from `seconds` on.
+    [[nodiscard]] double envelope(double seconds) const;
 
     Kind kind_;
     double duration_ = 0;

@@ -1,0 +1,26 @@
+#include "SlidePresentAnimationController.h"
+
+#include "View.h"
+#include "ViewController.h"
+
+double SlidePresentAnimationController::transitionDuration(const TransitionContext*) const { return 0.6; }
+
+void SlidePresentAnimationController::animateTransition(TransitionContext& context)
+{
+    QWidget* fromView = context.fromViewController()->view();
+    QWidget* toView = context.toViewController()->view();
+    const QRectF toFrame = View::frame(toView);
+    const QSizeF size = toFrame.width() > 0 ? toFrame.size() : QSizeF(context.containerView()->size());
+    View::performWithoutAnimation([&] { View::setFrame(toView, QRectF(QPointF(size.width(), 0), size)); });
+    View::addSubview(context.containerView(), toView);
+    const QRectF fromFrame = View::frame(fromView);
+    auto keep = context.shared_from_this();
+    View::animate(
+        transitionDuration(&context), 0, 0.8, 0.6,
+        AnimationOption::allowUserInteraction | AnimationOption::beginFromCurrentState,
+        [&] {
+            View::setFrame(toView, QRectF(QPointF(0, 0), size));
+            View::setFrame(fromView, fromFrame.translated(-size.width(), 0));
+        },
+        [keep](bool) { keep->completeTransition(!keep->transitionWasCancelled()); });
+}

@@ -1,0 +1,72 @@
+#include "ColorHelpers.h"
+#include "ImageHelpers.h"
+
+#include <QPainter>
+#include <QTest>
+
+class ColorAndImageHelpersTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lighter_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("red");
+        QTest::addColumn<double>("green");
+        QTest::addColumn<double>("blue");
+        QTest::addColumn<double>("alpha");
+        QTest::newRow("-40 goes below 0 unclamped")
+            << QColor::fromRgbF(0.2f, 0.5f, 1.0f, 0.8f) << -40.0 << -0.2 << 0.1 << 0.6 << 0.8;
+        QTest::newRow("+40 caps at 1") << QColor::fromRgbF(0.8f, 0.1f, 0.5f, 1.0f) << 40.0 << 1.0 << 0.5 << 0.9 << 1.0;
+    }
+    void lighter()
+    {
+        QFETCH(QColor, color);
+        QFETCH(double, amount);
+        QFETCH(double, red);
+        QFETCH(double, green);
+        QFETCH(double, blue);
+        QFETCH(double, alpha);
+        const auto result = ::lighter(color, amount);
+        QVERIFY(result.has_value());
+        QVERIFY(std::abs(result->redF() - red) < 1e-3);
+        QVERIFY(std::abs(result->greenF() - green) < 1e-3);
+        QVERIFY(std::abs(result->blueF() - blue) < 1e-3);
+        QVERIFY(std::abs(result->alphaF() - alpha) < 1e-3);
+    }
+
+    void lighterOfAnInvalidColourIsNothing() { QVERIFY(!::lighter(QColor(), -40).has_value()); }
+
+    void averageColorOfAKnownImage()
+    {
+        // Left half red, right half blue, opaque: the mean is half red and half blue.
+        QImage image(100, 40, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QPainter(&image).fillRect(0, 0, 50, 40, Qt::red);
+        const auto average = averageColor(image);
+        QVERIFY(average.has_value());
+        QCOMPARE(qRound(average->redF() * 255), 128);
+        QCOMPARE(qRound(average->greenF() * 255), 0);
+        QCOMPARE(qRound(average->blueF() * 255), 128);
+        QCOMPARE(average->alphaF(), 1.0f);
+    }
+
+    void averageColorOfNothingIsNothing() { QVERIFY(!averageColor(QImage()).has_value()); }
+
+    void resizedSqueezesWithoutKeepingTheAspectRatio()
+    {
+        // 100 x 50: a red square on the left, a green one on the right.
+        QImage image(100, 50, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        QPainter(&image).fillRect(0, 0, 50, 50, Qt::red);
+        const QImage result = resized(image, QSizeF(50, 50));
+        QCOMPARE(QSizeF(result.size()) / result.devicePixelRatio(), QSizeF(50, 50));
+        const double scale = result.devicePixelRatio();
+        QCOMPARE(QColor(result.pixel(int(10 * scale), int(25 * scale))), QColor(Qt::red));
+        QCOMPARE(QColor(result.pixel(int(40 * scale), int(25 * scale))), QColor(Qt::green));
+    }
+};
+
+QTEST_MAIN(ColorAndImageHelpersTest)
+#include "ColorAndImageHelpersTest.moc"

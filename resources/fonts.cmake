@@ -1,27 +1,29 @@
 include_guard(GLOBAL)
 # Copies the fonts the interface registers into the bundle under our own file names; the program
 # registers them under the family names the screens ask for (registerBundleFonts()). The files come
-# from Debian's DejaVu packages (scripts/setup installs them), whose glyphs include ♯ and ♭.
-set(VELK_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "Folder of the DejaVu fonts the bundle fonts are copied from")
+# from Debian's DejaVu and FreeFont packages (scripts/setup installs them); all of them have ♯ and ♭,
+# and FreeSans Bold draws the signs heavier than DejaVu does, so they stay legible at the small
+# size they are drawn at.
+set(VELK_SYSTEM_FONTS "/usr/share/fonts/truetype" CACHE PATH "Folder of the Debian fonts the bundle fonts are copied from")
 
 # bundle file name, then the source file
 set(velk_font_copies
-    "VelkText-Medium.ttf DejaVuSansCondensed.ttf"          # registered as SFCompactText-Medium
-    "VelkText-Semibold.ttf DejaVuSansCondensed-Bold.ttf"   # registered as SFCompactText-Semibold
-    "VelkSigns-Bold.ttf DejaVuSans-Bold.ttf")              # registered as Meiryo-Bold
+    "VelkText-Medium.ttf dejavu/DejaVuSansCondensed.ttf"          # registered as SFCompactText-Medium
+    "VelkText-Semibold.ttf dejavu/DejaVuSansCondensed-Bold.ttf"   # registered as SFCompactText-Semibold
+    "VelkSigns-Bold.ttf freefont/FreeSansBold.ttf")               # registered as Meiryo-Bold
 
 set(velk_bundle_fonts "")
 foreach(copy ${velk_font_copies})
     string(REPLACE " " ";" copy "${copy}")
     list(GET copy 0 name)
     list(GET copy 1 source)
-    if(NOT EXISTS "${VELK_FONT_DIR}/${source}")
-        message(FATAL_ERROR "${VELK_FONT_DIR}/${source} not found: install fonts-dejavu-core and fonts-dejavu-extra (scripts/setup does)")
+    if(NOT EXISTS "${VELK_SYSTEM_FONTS}/${source}")
+        message(FATAL_ERROR "${VELK_SYSTEM_FONTS}/${source} not found: install fonts-dejavu-core, fonts-dejavu-extra and fonts-freefont-ttf (scripts/setup does)")
     endif()
     add_custom_command(
         OUTPUT "${VELK_BUNDLE_DIR}/${name}"
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${VELK_FONT_DIR}/${source}" "${VELK_BUNDLE_DIR}/${name}"
-        DEPENDS "${VELK_FONT_DIR}/${source}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${VELK_SYSTEM_FONTS}/${source}" "${VELK_BUNDLE_DIR}/${name}"
+        DEPENDS "${VELK_SYSTEM_FONTS}/${source}"
         VERBATIM)
     list(APPEND velk_bundle_fonts "${VELK_BUNDLE_DIR}/${name}")
 endforeach()

@@ -10,9 +10,15 @@ void drawStretchableImage(QPainter& painter, const QRectF& target, const QImage&
 {
     if (image.isNull() || target.isEmpty())
         return;
+    bool sliced = false;
+    const double slicing = image.text(QStringLiteral("Slicing")).toDouble(&sliced);
+    if (!sliced || slicing <= 0) {
+        painter.drawImage(target, image);
+        return;
+    }
     const double ratio = image.devicePixelRatio();
     const QSizeF size = image.deviceIndependentSize();
-    const double cap = std::max(0.0, std::floor(std::min(size.width(), size.height()) / 2) - 1);
+    const double cap = std::min(slicing, std::min(size.width(), size.height()) / 2);
     const double border = std::min(cap, std::floor(std::min(target.width(), target.height()) / 2));
 
     // Three columns and rows each: the corner caps, then the stretched middle.

@@ -466,30 +466,44 @@ std::optional<ImageDrawing> modeDrawing(const QString& name)
     const int notes = mode->rawValue() + 1;
 
     if (kind == QLatin1String("button") && suffix == QLatin1String("_bg"))
-        return ImageDrawing { { 240, 52 }, [=](QPainter& p) { paintLightCapsule(p, { 240, 52 }, 26, color, 0.07); } };
+        return ImageDrawing { { 240, 52 },
+            [=](QPainter& p) {
+                paintLightCapsule(p, { 240, 52 }, 26, color, 0.07);
+            },
+            true };
     if (kind == QLatin1String("button") && suffix == QLatin1String("_bg_compressed"))
-        return ImageDrawing { { 110, 40 }, [=](QPainter& p) { paintLightCapsule(p, { 110, 40 }, 12, color, 0.09); } };
+        return ImageDrawing { { 110, 40 },
+            [=](QPainter& p) {
+                paintLightCapsule(p, { 110, 40 }, 12, color, 0.09);
+            },
+            true };
     if (kind == QLatin1String("progressbar") && suffix.isEmpty())
-        return ImageDrawing { { 120, 10 }, [=](QPainter& p) {
-                                 const QRectF rect(0, 0, 120, 10);
-                                 QLinearGradient fill(rect.topLeft(), rect.topRight());
-                                 fill.setColorAt(0, mix(color, Qt::white, 0.5));
-                                 fill.setColorAt(1, mix(color, Qt::white, 0.82));
-                                 const QPainterPath shape = roundedRect(rect, 5);
-                                 p.setPen(Qt::NoPen);
-                                 p.setBrush(fill);
-                                 p.drawPath(shape);
-                                 p.setClipPath(shape);
-                                 p.fillRect(QRectF(0, 0, 120, 4), withAlpha(Qt::white, 0.3));
-                             } };
+        return ImageDrawing { { 120, 10 },
+            [=](QPainter& p) {
+                const QRectF rect(0, 0, 120, 10);
+                QLinearGradient fill(rect.topLeft(), rect.topRight());
+                fill.setColorAt(0, mix(color, Qt::white, 0.5));
+                fill.setColorAt(1, mix(color, Qt::white, 0.82));
+                const QPainterPath shape = roundedRect(rect, 5);
+                p.setPen(Qt::NoPen);
+                p.setBrush(fill);
+                p.drawPath(shape);
+                p.setClipPath(shape);
+                p.fillRect(QRectF(0, 0, 120, 4), withAlpha(Qt::white, 0.3));
+            },
+            true };
     if (kind == QLatin1String("learn") && suffix == QLatin1String("_bg"))
-        return ImageDrawing { { 343, 64 }, [=](QPainter& p) {
-                                 paintCard(p, { 343, 64 }, 14, color, notes, 0.1, false);
-                             } };
+        return ImageDrawing { { 343, 64 },
+            [=](QPainter& p) {
+                paintCard(p, { 343, 64 }, 14, color, notes, 0.1, false);
+            },
+            true };
     if (kind == QLatin1String("stats") && suffix == QLatin1String("_bg"))
-        return ImageDrawing { { 343, 280 }, [=](QPainter& p) {
-                                 paintCard(p, { 343, 280 }, 18, color, notes, 0.07, true);
-                             } };
+        return ImageDrawing { { 343, 280 },
+            [=](QPainter& p) {
+                paintCard(p, { 343, 280 }, 18, color, notes, 0.07, true);
+            },
+            true };
     if (kind == QLatin1String("star") && suffix.isEmpty())
         return ImageDrawing { { 60, 60 }, [=](QPainter& p) { paintModeStar(p, { 60, 60 }, color); } };
     return std::nullopt;
@@ -515,11 +529,13 @@ std::optional<ImageDrawing> fixedDrawing(const QString& name, const ImageFonts& 
 {
     const QSizeF screen(375, 812);
     if (name == QLatin1String("button_unselectable_bg_compressed"))
-        return ImageDrawing { { 110, 40 }, [](QPainter& p) {
-                                 p.setPen(QPen(withAlpha(Qt::white, 0.4), 1));
-                                 p.setBrush(withAlpha(Qt::white, 0.2));
-                                 p.drawPath(roundedRect(QRectF(0.5, 0.5, 109, 39), 12));
-                             } };
+        return ImageDrawing { { 110, 40 },
+            [](QPainter& p) {
+                p.setPen(QPen(withAlpha(Qt::white, 0.4), 1));
+                p.setBrush(withAlpha(Qt::white, 0.2));
+                p.drawPath(roundedRect(QRectF(0.5, 0.5, 109, 39), 12));
+            },
+            true };
     if (name == QLatin1String("star_tiny"))
         return ImageDrawing { { 14, 14 }, [](QPainter& p) {
                                  fillRoundStar(p, starPath({ 7, 7.4 }, 6.2, 3.1), QBrush(Qt::black), 1.2);
@@ -543,17 +559,21 @@ std::optional<ImageDrawing> fixedDrawing(const QString& name, const ImageFonts& 
     if (name == QLatin1String("incorrect_red"))
         return ImageDrawing { screen, [=](QPainter& p) { paintFeedback(p, screen, QColor(255, 59, 48)); } };
     if (name == QLatin1String("onboarding_cell_selected"))
-        return ImageDrawing { { 343, 56 }, [](QPainter& p) {
-                                 p.setPen(Qt::NoPen);
-                                 p.setBrush(withAlpha(Qt::white, 0.96));
-                                 p.drawPath(roundedRect(QRectF(0, 0, 343, 56), 14));
-                             } };
+        return ImageDrawing { { 343, 56 },
+            [](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(withAlpha(Qt::white, 0.96));
+                p.drawPath(roundedRect(QRectF(0, 0, 343, 56), 14));
+            },
+            true };
     if (name == QLatin1String("onboarding_cell_unselected"))
-        return ImageDrawing { { 343, 56 }, [](QPainter& p) {
-                                 p.setPen(QPen(withAlpha(Qt::white, 0.5), 1.5));
-                                 p.setBrush(withAlpha(Qt::white, 0.12));
-                                 p.drawPath(roundedRect(QRectF(0.75, 0.75, 341.5, 54.5), 13.5));
-                             } };
+        return ImageDrawing { { 343, 56 },
+            [](QPainter& p) {
+                p.setPen(QPen(withAlpha(Qt::white, 0.5), 1.5));
+                p.setBrush(withAlpha(Qt::white, 0.12));
+                p.drawPath(roundedRect(QRectF(0.75, 0.75, 341.5, 54.5), 13.5));
+            },
+            true };
     if (name == QLatin1String("confetti"))
         return ImageDrawing { { 8, 14 }, [](QPainter& p) {
                                  p.setPen(Qt::NoPen);

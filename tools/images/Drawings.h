@@ -15,10 +15,13 @@ struct ImageFonts {
     QString sign; // family of the sharp and flat signs
 };
 
-// How to draw one image: its size in points and a painter function working in points.
+// How to draw one image: its size in points and a painter function working in points. A sliced
+// image (a control background) keeps its corners when a control stretches it: the PNG carries the
+// width of those corners in points as its text entry "Slicing".
 struct ImageDrawing {
     QSizeF size;
     std::function<void(QPainter&)> paint;
+    bool sliced = false;
 };
 
 // The drawing for a bundle image name, or nothing when no drawing is known for it.

@@ -62,6 +62,9 @@ void render(const ImageDrawing& drawing, int scale, const QString& path)
         painter.scale(scale, scale);
         drawing.paint(painter);
     }
+    if (drawing.sliced)
+        image.setText(QStringLiteral("Slicing"),
+            QString::number(std::floor(std::min(drawing.size.width(), drawing.size.height()) / 2) - 1));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
         fail(QStringLiteral("cannot write %1").arg(path));

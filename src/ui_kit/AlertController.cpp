@@ -1,0 +1,137 @@
+#include "AlertController.h"
+
+#include "View.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr double cardWidth = 270;
+constexpr double buttonHeight = 44;
+
+// Fades the alert's view in or out over the screen below.
+class AlertFadeAnimationController final : public ViewControllerAnimatedTransitioning {
+public:
+    explicit AlertFadeAnimationController(bool presenting)
+        : presenting_(presenting)
+    {
+    }
+
+    double transitionDuration(const TransitionContext*) const override { return 0.2; }
+
+    void animateTransition(TransitionContext& context) override
+    {
+        QWidget* view = presenting_ ? context.toViewController()->view() : context.fromViewController()->view();
+        if (presenting_) {
+            View::addSubview(context.containerView(), view);
+            View::setFrame(view, QRectF(context.containerView()->rect()));
+            View::setAlpha(view, 0);
+        }
+        auto keep = context.shared_from_this();
+        View::animate(
+            transitionDuration(&context), 0, AnimationOption::curveEaseOut,
+            [&] { View::setAlpha(view, presenting_ ? 1 : 0); },
+            [keep](bool) { keep->completeTransition(!keep->transitionWasCancelled()); });
+    }
+
+private:
+    bool presenting_;
+};
+
+}
+
+AlertController::AlertController(QString title, QString message, Style style)
+    : message_(std::move(message))
+    , style_(style)
+{
+    setTitle(title);
+    setModalPresentationStyle(ModalPresentationStyle::overCurrentContext);
+    setTransitioningDelegate(this);
+}
+
+void AlertController::addAction(Action action) { actions_.push_back(std::move(action)); }
+
+void AlertController::tapAction(int index)
+{
+    if (index < 0 || index >= int(actions_.size()))
+        return;
+    auto handler = actions_[std::size_t(index)].handler;
+    dismiss(true, [handler] {
+        if (handler)
+            handler();
+    });
+}
+
+std::shared_ptr<ViewControllerAnimatedTransitioning> AlertController::animationControllerForPresented(
+    ViewController*, ViewController*, ViewController*)
+{
+    return std::make_shared<AlertFadeAnimationController>(true);
+}
+
+std::shared_ptr<ViewControllerAnimatedTransitioning> AlertController::animationControllerForDismissed(ViewController*)
+{
+    return std::make_shared<AlertFadeAnimationController>(false);
+}
+
+void AlertController::loadView()
+{
+    auto* root = new View;
+    View::setBackgroundColor(root, QColor(0, 0, 0, 90));
+    card_ = new View;
+    View::setBackgroundColor(card_, QColor(248, 248, 248, 245));
+    View::layer(card_).setCornerRadius(14);
+    View::addSubview(root, card_);
+
+    titleLabel_ = new QLabel(title());
+    messageLabel_ = new QLabel(message_);
+    for (QLabel* label : { titleLabel_, messageLabel_ }) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+        View::addSubview(card_, label);
+    }
+    QFont bold = titleLabel_->font();
+    bold.setPixelSize(17);
+    bold.setWeight(QFont::DemiBold);
+    titleLabel_->setFont(bold);
+    QFont plain = messageLabel_->font();
+    plain.setPixelSize(13);
+    messageLabel_->setFont(plain);
+
+    for (int i = 0; i < int(actions_.size()); ++i) {
+        const Action& action = actions_[std::size_t(i)];
+        auto* button = new QPushButton(action.title);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; border-top: 1px solid #d0d0d0; "
+                           "font-size: 17px; %2 background: transparent; }")
+                .arg(action.style == Action::Style::destructive ? QStringLiteral("#ff3b30") : QStringLiteral("#007aff"),
+                    action.style == Action::Style::cancel ? QStringLiteral("font-weight: 600;") : QString()));
+        connect(button, &QPushButton::clicked, this, [this, i] { tapAction(i); });
+        View::addSubview(card_, button);
+        buttons_.push_back(button);
+    }
+    setView(root);
+}
+
+void AlertController::viewDidLayoutSubviews()
+{
+    if (!card_)
+        return;
+    const double inner = cardWidth - 32;
+    const int titleHeight = titleLabel_->heightForWidth(int(inner));
+    const int messageHeight = message_.isEmpty() ? 0 : messageLabel_->heightForWidth(int(inner));
+    double y = 20;
+    titleLabel_->setGeometry(16, int(y), int(inner), titleHeight);
+    y += titleHeight + 4;
+    messageLabel_->setGeometry(16, int(y), int(inner), messageHeight);
+    y += messageHeight + 20;
+    for (QWidget* button : buttons_) {
+        button->setGeometry(0, int(y), int(cardWidth), int(buttonHeight));
+        y += buttonHeight;
+    }
+    const QWidget* root = view();
+    card_->setGeometry(int((root->width() - cardWidth) / 2), int((root->height() - y) / 2), int(cardWidth), int(y));
+}

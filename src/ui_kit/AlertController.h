@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ViewController.h"
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+// A message with a title and buttons, shown over the current screen on a dimmed backdrop. A tap on
+// a button closes the alert and then runs that button's handler.
+class AlertController final : public ViewController, public ViewControllerTransitioningDelegate {
+    Q_OBJECT
+
+public:
+    enum class Style { alert };
+    struct Action {
+        enum class Style { defaultStyle, cancel, destructive };
+        QString title;
+        Style style = Style::defaultStyle;
+        std::function<void()> handler;
+    };
+
+    AlertController(QString title, QString message, Style style = Style::alert);
+
+    void addAction(Action action);
+    [[nodiscard]] const std::vector<Action>& actions() const { return actions_; }
+    [[nodiscard]] const QString& message() const { return message_; }
+    [[nodiscard]] Style preferredStyle() const { return style_; }
+
+    // What a tap on the button of action `index` does.
+    void tapAction(int index);
+
+    std::shared_ptr<ViewControllerAnimatedTransitioning> animationControllerForPresented(
+        ViewController* presented, ViewController* presenting, ViewController* source) override;
+    std::shared_ptr<ViewControllerAnimatedTransitioning> animationControllerForDismissed(
+        ViewController* dismissed) override;
+
+protected:
+    void loadView() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    QString message_;
+    Style style_;
+    std::vector<Action> actions_;
+    QWidget* card_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+    std::vector<QWidget*> buttons_;
+};

@@ -388,6 +388,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
     if (appearanceState_ == 0 && visible_ == appearing)
         return;
     appearanceState_ = appearing ? 1 : -1;
+    appearanceAnimated_ = animated;
     if (appearing) {
         view();
         viewWillAppear(animated);
@@ -406,9 +407,9 @@ void ViewController::endAppearanceTransition()
     appearanceState_ = 0;
     visible_ = appearing;
     if (appearing)
-        viewDidAppear(false);
+        viewDidAppear(appearanceAnimated_);
     else
-        viewDidDisappear(false);
+        viewDidDisappear(appearanceAnimated_);
     for (ViewController* child : childrenForAppearance())
         child->endAppearanceTransition();
 }

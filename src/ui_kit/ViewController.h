@@ -128,5 +128,6 @@ private:
     TabBarItem tabBarItem_;
     bool visible_ = false;
     int appearanceState_ = 0; // 0 none, 1 appearing, -1 disappearing
+    bool appearanceAnimated_ = false;
     QPointer<Window> window_;
 };

@@ -4,6 +4,8 @@
 #include "LearningDataProvider.h"
 #include "NotificationCenter.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -79,11 +81,58 @@ void bindDate(DatabaseStatement& statement, int index, const std::optional<QDate
         statement.bindNull(index);
 }
 
-qint64 creationDayOf(const DatabaseStatement& row, int serverColumn, int localColumn)
+qint64 creationOf(const DatabaseStatement& row, int serverColumn, int localColumn)
 {
-    const qint64 creation = row.isNull(serverColumn) ? row.int64(localColumn) : row.int64(serverColumn);
-    return milliseconds(startOfDay(dateFromMilliseconds(creation)));
+    return row.isNull(serverColumn) ? row.int64(localColumn) : row.int64(serverColumn);
 }
+
+// Start of the local day of a moment. Asking the system for a local day costs a look at the zone
+// file, and a history of years holds thousands of moments on a few hundred days, so each day is
+// worked out once and kept for as long as the system's time zone stays the same.
+class DayStarts final {
+public:
+    DayStarts()
+        : lock_(mutex())
+    {
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        if (zone != this->zone()) {
+            days().clear();
+            this->zone() = zone;
+        }
+    }
+
+    [[nodiscard]] qint64 of(qint64 moment)
+    {
+        std::map<qint64, qint64>& known = days();
+        auto next = known.upper_bound(moment);
+        if (next != known.begin() && moment < std::prev(next)->second)
+            return std::prev(next)->first;
+        const QDateTime start = startOfDay(dateFromMilliseconds(moment));
+        // Days are not all 24 hours long; the next day's start says where this one ends.
+        const qint64 end = milliseconds(start.date().addDays(1).startOfDay());
+        known.emplace(milliseconds(start), end);
+        return milliseconds(start);
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex shared;
+        return shared;
+    }
+    static QByteArray& zone()
+    {
+        static QByteArray shared;
+        return shared;
+    }
+    static std::map<qint64, qint64>& days() // start -> end
+    {
+        static std::map<qint64, qint64> shared;
+        return shared;
+    }
+
+    std::lock_guard<std::mutex> lock_;
+};
 
 // Counts from elsewhere may be anything a 64-bit integer holds; a sum pins at the ends of the range.
 qint64 saturatingAdd(qint64 a, qint64 b)
@@ -108,9 +157,10 @@ public:
         auto rows = database.query("SELECT learningDayNumber, serverCreationDate, localCreationDate, overallPercentage"
                                    " FROM GameResult WHERE trainingMode = ? AND learningDayNumber IS NOT NULL");
         rows->bind(1, trainingMode.rawValue());
+        DayStarts dayStarts;
         while (rows->step()) {
             const qint64 day = rows->int64(0);
-            days_[day].push_back({ creationDayOf(*rows, 1, 2), static_cast<float>(rows->real(3)) });
+            days_[day].push_back({ dayStarts.of(creationOf(*rows, 1, 2)), static_cast<float>(rows->real(3)) });
         }
         for (auto& [day, entries] : days_) {
             std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.day < b.day; });
@@ -133,13 +183,17 @@ public:
         return after == entries.begin() ? 0.0f : std::prev(after)->best;
     }
 
-    [[nodiscard]] QList<float> dayPercentages(qsizetype count, const std::optional<QDateTime>& date) const
+    [[nodiscard]] QList<float> dayPercentages(qsizetype count, std::optional<qint64> upTo) const
     {
-        const std::optional<qint64> upTo = date ? std::optional(milliseconds(*date)) : std::nullopt;
         QList<float> percentages(count, 0.0f);
         for (qsizetype i = 0; i < count; ++i)
             percentages[i] = best(i + 1, upTo);
         return percentages;
+    }
+
+    [[nodiscard]] QList<float> dayPercentages(qsizetype count, const std::optional<QDateTime>& date) const
+    {
+        return dayPercentages(count, date ? std::optional(milliseconds(*date)) : std::nullopt);
     }
 
 private:
@@ -328,15 +382,15 @@ std::optional<DataManager::ProgressOutcome> DataManager::applyProgress(Database&
             auto masteries = handle.query(masteriesOfMode);
             masteries->bind(1, trainingMode.rawValue());
             while (masteries->step()) {
-                std::optional<qint64> masteryRow;
-                const OverallMastery mastery = masteryFromRow(*masteries, masteryRow);
-                hasMasteryOfDay = hasMasteryOfDay || (mastery.date && milliseconds(*mastery.date) == day);
-                const QList<float> refreshed = scores.dayPercentages(mastery._dayPercentages.size(), mastery.date);
-                if (refreshed == mastery._dayPercentages)
+                const std::optional<qint64> date = masteries->optionalInt64(3);
+                hasMasteryOfDay = hasMasteryOfDay || date == day;
+                const QList<float> stored = masteries->floatList(2);
+                const QList<float> refreshed = scores.dayPercentages(stored.size(), date);
+                if (refreshed == stored)
                     continue;
                 auto update = handle.query("UPDATE OverallMastery SET dayPercentages = ? WHERE id = ?");
                 update->bind(1, refreshed);
-                update->bind(2, *masteryRow);
+                update->bind(2, masteries->int64(0));
                 update->run();
             }
         }
@@ -450,8 +504,9 @@ std::optional<float> DataManager::bestScore(
     rows->bind(1, trainingMode.rawValue());
     rows->bind(2, day);
     std::optional<float> best;
+    DayStarts dayStarts;
     while (rows->step()) {
-        if (creationDayOf(*rows, 0, 1) > limit)
+        if (dayStarts.of(creationOf(*rows, 0, 1)) > limit)
             continue;
         const auto percentage = static_cast<float>(rows->real(2));
         if (!best || percentage > *best)

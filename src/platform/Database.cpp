@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -33,17 +34,64 @@ std::shared_ptr<Database> Database::openDefault(const DatabaseSchema& schema) { 
 
 QString Database::defaultPath() { return QDir(AppPaths::dataDirectory()).filePath(QStringLiteral("default.sqlite")); }
 
+namespace {
+
+// Each thread's handles: the one in use per file, and the last one let go, kept open so that the
+// next operation on this thread does not pay for opening the file again.
+struct ThreadHandles {
+    struct Slot {
+        std::weak_ptr<Database> inUse;
+        std::unique_ptr<Database> idle;
+    };
+    std::map<QString, Slot> byPath;
+
+    static ThreadHandles* current();
+    ~ThreadHandles() { alive() = false; }
+    static bool& alive()
+    {
+        thread_local bool flag = true;
+        return flag;
+    }
+};
+
+ThreadHandles* ThreadHandles::current()
+{
+    if (!alive())
+        return nullptr;
+    thread_local ThreadHandles handles;
+    return &handles;
+}
+
+}
+
 std::shared_ptr<Database> Database::open(const QString& path, const DatabaseSchema& schema)
 {
-    // Handles stay on the thread that opened them; each thread keeps its own table.
-    thread_local std::map<QString, std::weak_ptr<Database>> handlesInUse;
-    std::weak_ptr<Database>& slot = handlesInUse[path];
-    if (auto inUse = slot.lock())
+    ThreadHandles* handles = ThreadHandles::current();
+    if (!handles)
+        installationError(QStringLiteral("the database %1 was opened by a thread that is ending").arg(path));
+    ThreadHandles::Slot& slot = handles->byPath[path];
+    if (auto inUse = slot.inUse.lock())
         return inUse;
-    std::shared_ptr<Database> database(new Database(path));
-    database->configure(schema);
-    slot = database;
-    return database;
+    std::unique_ptr<Database> database = std::move(slot.idle);
+    if (!database) {
+        database.reset(new Database(path));
+        database->configure(schema);
+    }
+    const std::thread::id owner = std::this_thread::get_id();
+    // When its last user lets go, a write left open is given up, as closing the file would.
+    std::shared_ptr<Database> handle(database.release(), [owner](Database* released) {
+        std::unique_ptr<Database> closing(released);
+        closing->cancelWrite();
+        if (std::this_thread::get_id() != owner)
+            return;
+        if (ThreadHandles* handles = ThreadHandles::current()) {
+            ThreadHandles::Slot& slot = handles->byPath[closing->path()];
+            if (!slot.idle)
+                slot.idle = std::move(closing);
+        }
+    });
+    slot.inUse = handle;
+    return handle;
 }
 
 Database::Database(QString path)
@@ -157,10 +205,10 @@ Database::Query Database::query(std::string_view sql)
         // The same text is still being read further up the stack: give this use its own copy.
         auto owned = std::make_unique<DatabaseStatement>(handle_.get(), sql);
         DatabaseStatement* statement = owned.get();
-        return Query(shared_from_this(), statement, nullptr, std::move(owned));
+        return Query(weak_from_this().lock(), statement, nullptr, std::move(owned));
     }
     entry.inUse = true;
-    return Query(shared_from_this(), entry.statement.get(), &entry.inUse, nullptr);
+    return Query(weak_from_this().lock(), entry.statement.get(), &entry.inUse, nullptr);
 }
 
 void Database::execute(std::string_view sql) { query(sql)->run(); }

@@ -21,7 +21,9 @@ struct DatabaseSchema {
 // thread that opened it; opening the same file again on that thread while a handle is in use
 // yields that same handle, with its open write transaction if there is one. Write transactions
 // are exclusive across threads and processes: a writer that meets another waits for it, and
-// then sees everything it committed. A file that cannot be opened is an installation error.
+// then sees everything it committed. When the last user lets a handle go, a write it left open is
+// given up; the thread keeps the file open for its next operation. A file that cannot be opened
+// is an installation error.
 class Database final : public std::enable_shared_from_this<Database> {
 public:
     class Query;

@@ -1,16 +1,11 @@
 #include "AppDelegate.h"
 
+#include "CloudKitManager.h"
+#include "DataManager.h"
 #include "Storyboard.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
 #include "Window.h"
-
-#if __has_include("DataManager.h")
-#include "DataManager.h"
-#endif
-#if __has_include("CloudKitManager.h")
-#include "CloudKitManager.h"
-#endif
 
 #include <cstdio>
 
@@ -23,12 +18,8 @@ bool AppDelegate::didFinishLaunchingWithOptions()
 {
     UserDefaults::standard().set(QStringLiteral("hasPlayedGameSinceLaunch"), false);
     setupRootViewController();
-#if __has_include("DataManager.h")
     static_cast<void>(DataManager::shared());
-#endif
-#if __has_include("CloudKitManager.h")
     CloudKitManager::shared();
-#endif
     return true;
 }
 

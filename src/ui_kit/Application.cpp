@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "ApplicationNotifications.h"
 #include "DispatchQueue.h"
+#include "LocalNotificationCenter.h"
 #include "Localization.h"
 #include "MainStoryboard.h"
 #include "NotificationCenter.h"
@@ -12,9 +13,7 @@
 #include "ViewController.h"
 #include "Window.h"
 
-#if __has_include("BundleFonts.h")
 #include "BundleFonts.h"
-#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,9 +48,7 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     options.process(application);
 
     installTranslations();
-#if __has_include("BundleFonts.h")
     registerBundleFonts();
-#endif
     registerShellScreens(Storyboard::named(QStringLiteral("Main")));
     if (options.isSet(theme))
         UserDefaults::standard().set(QStringLiteral("themeIndex"), options.value(theme).toInt());
@@ -77,6 +74,8 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
         });
 
     delegate->didFinishLaunchingWithOptions();
+    // Pending reminders are shown as desktop notifications for as long as the program runs.
+    LocalNotificationCenter::current().startDelivering();
 
     if (options.isSet(printRoot)) {
         const ViewController* root = window.rootViewController();

@@ -1,6 +1,5 @@
 #include "ButtonBackground.h"
 
-#if __has_include("Button.h")
 #include "Button.h"
 #include "View.h"
 
@@ -19,4 +18,3 @@ void setBackgroundColor(Button* button, const QColor& color)
     layer.setCornerRadius(6);
     layer.setMasksToBounds(true);
 }
-#endif

@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 class KilledWriterTest : public QObject {
     Q_OBJECT
 
@@ -17,39 +20,54 @@ private slots:
 
 void KilledWriterTest::killedWriterLosesNothingCommitted_data()
 {
+    QTest::addColumn<int>("writerCount");
     QTest::addColumn<int>("killAfter");
-    QTest::newRow("early, during the first updates") << 3;
-    QTest::newRow("later, with updates queued behind the saves") << 40;
+    QTest::newRow("early, during the first updates") << 1 << 3;
+    QTest::newRow("later, with updates queued behind the saves") << 1 << 40;
+    QTest::newRow("two processes writing at once") << 2 << 30;
 }
 
 void KilledWriterTest::killedWriterLosesNothingCommitted()
 {
+    QFETCH(int, writerCount);
     QFETCH(int, killAfter);
     TemporaryDataDirectory data;
 
-    QProcess writer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
-    writer.setProcessEnvironment(environment);
-    writer.start(QStringLiteral(RESULT_WRITER));
-    QVERIFY(writer.waitForStarted());
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < writerCount; ++i) {
+        auto& writer = writers.emplace_back(std::make_unique<QProcess>());
+        writer->setProcessEnvironment(environment);
+        writer->start(QStringLiteral(RESULT_WRITER));
+        QVERIFY(writer->waitForStarted());
+    }
 
     QSet<qint64> committed;
-    QByteArray pending;
-    while (committed.size() < killAfter) {
-        QVERIFY2(writer.waitForReadyRead(30000), writer.readAllStandardError().constData());
-        pending += writer.readAllStandardOutput();
-        while (pending.contains('\n')) {
-            const qsizetype end = pending.indexOf('\n');
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            QVERIFY(line.startsWith("committed "));
-            committed.insert(line.mid(10).toLongLong());
+    for (auto& writer : writers) {
+        QByteArray pending;
+        int reported = 0;
+        while (reported < killAfter) {
+            QVERIFY2(writer->waitForReadyRead(30000), writer->readAllStandardError().constData());
+            pending += writer->readAllStandardOutput();
+            while (pending.contains('\n')) {
+                const qsizetype end = pending.indexOf('\n');
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                QVERIFY(line.startsWith("committed "));
+                const qint64 row = line.mid(10).toLongLong();
+                // Row numbers are handed out under the write lock: two processes never get the same.
+                QVERIFY(!committed.contains(row));
+                committed.insert(row);
+                ++reported;
+            }
         }
     }
-    writer.kill();
-    QVERIFY(writer.waitForFinished());
-    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+    for (auto& writer : writers) {
+        writer->kill();
+        QVERIFY(writer->waitForFinished());
+        QCOMPARE(writer->exitStatus(), QProcess::CrashExit);
+    }
 
     {
         const std::shared_ptr<Database> handle = DataManager::database();

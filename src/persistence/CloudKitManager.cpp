@@ -66,8 +66,14 @@ void CloudKitManager::recordSaved(const QString& databasePath, qint64 rowId, con
     if (error || !record) {
         Console::print(QStringLiteral("Error saving record: ")
             + (error ? error->localizedDescription : QStringLiteral("the cloud database returned no record")));
-        std::lock_guard lock(mutex_);
-        uploading_.erase({ databasePath, rowId });
+        std::vector<CloudRecord> parked;
+        {
+            std::lock_guard lock(mutex_);
+            uploading_.erase({ databasePath, rowId });
+            parked = takeParkedIfIdle();
+        }
+        for (const CloudRecord& fetched : parked)
+            storeFetched(fetched);
         return;
     }
     Console::print(QStringLiteral("Record ") + record->recordName + QStringLiteral(" saved to CloudKit successfully!"));
@@ -76,9 +82,26 @@ void CloudKitManager::recordSaved(const QString& databasePath, qint64 rowId, con
         if (auto stored = dataManager.resolve(ThreadSafeReference<GameResult>(rowId)))
             dataManager.setRecord(*stored, recordName, date);
         // Only now that the name is stored does a push stop seeing the result as unsynced.
-        std::lock_guard lock(mutex_);
-        uploading_.erase({ databasePath, rowId });
+        std::vector<CloudRecord> parked;
+        {
+            std::lock_guard lock(mutex_);
+            uploading_.erase({ databasePath, rowId });
+            parked = takeParkedIfIdle();
+        }
+        if (!parked.empty()) {
+            DispatchQueue::global(DispatchQueue::QoS::utility, [this, parked = std::move(parked)] {
+                for (const CloudRecord& fetched : parked)
+                    storeFetched(fetched);
+            });
+        }
     });
+}
+
+std::vector<CloudRecord> CloudKitManager::takeParkedIfIdle()
+{
+    if (!uploading_.empty())
+        return {};
+    return std::exchange(parked_, {});
 }
 
 bool CloudKitManager::isUploading(const QString& databasePath, qint64 rowId) const
@@ -113,6 +136,18 @@ void CloudKitManager::runQuery(const CloudQuery& query, const std::optional<Clou
 }
 
 void CloudKitManager::recordFetched(const CloudRecord& record)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!uploading_.empty()) {
+            parked_.push_back(record);
+            return;
+        }
+    }
+    storeFetched(record);
+}
+
+void CloudKitManager::storeFetched(const CloudRecord& record)
 {
     Console::print(QStringLiteral("Found new record: ") + record.recordName + QStringLiteral(". Saving locally..."));
     auto read = CloudRecordGameResult::gameResult(record);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 // Copies game results between the user's machines through the private cloud database: at
 // every activation it uploads the results that have no cloud record yet and fetches the
@@ -47,9 +48,17 @@ private:
     CloudKitManager();
 
     [[nodiscard]] static std::shared_ptr<CloudDatabase> database();
+    void storeFetched(const CloudRecord& record);
+    // Called with the mutex held once an upload has ended: the records parked while uploads
+    // were under way, when none is left.
+    [[nodiscard]] std::vector<CloudRecord> takeParkedIfIdle();
 
     mutable std::mutex mutex_;
     // Results whose upload has started and whose record name is not yet written back, by
     // database file and row, so that a push meanwhile does not upload them a second time.
     std::set<std::pair<QString, qint64>> uploading_;
+    // Fetched records that arrived while an upload was under way. One of them may be that
+    // upload coming back before its record name is written back, which the duplicate check
+    // could not yet recognise; they are stored once no upload is left.
+    std::vector<CloudRecord> parked_;
 };

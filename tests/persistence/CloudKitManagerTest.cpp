@@ -293,6 +293,39 @@ private slots:
         QCOMPARE(progress[0].numQuestionsCorrect, qint64(5));
     }
 
+    void ownUploadFetchedBeforeItsNameIsWrittenBackIsNotStoredAgain()
+    {
+        GameResult own = practiceResult(QStringLiteral("M6"), 2, 3);
+        QVERIFY(DataManager::shared().save(own));
+        // The record is in the cloud, but its name waits on the main queue to be written back...
+        DispatchQueue::waitForGlobalTasks();
+        QCOMPARE(cloudFiles().size(), 1);
+        // ...when a fetch finds it.
+        CloudKitManager::shared().fetchNewRecords();
+        DispatchQueue::waitForGlobalTasks();
+        settle();
+        settle();
+        QCOMPARE(storedResults().size(), 1);
+        QCOMPARE(found_.load(), 0);
+        const QList<QuestionProgress> progress = DataManager::shared().questionProgresses();
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress[0].numQuestionsCorrect, qint64(3));
+    }
+
+    void recordFetchedDuringAnUploadIsStoredOnceItEnds()
+    {
+        remoteResult(QStringLiteral("m7"), 1, 1);
+        GameResult own = practiceResult(QStringLiteral("M6"), 2, 3);
+        QVERIFY(DataManager::shared().save(own));
+        DispatchQueue::waitForGlobalTasks();
+        CloudKitManager::shared().fetchNewRecords();
+        DispatchQueue::waitForGlobalTasks();
+        settle();
+        settle();
+        QCOMPARE(storedResults().size(), 2);
+        QCOMPARE(found_.load(), 1);
+    }
+
     void malformedRecordsAreSkippedAndTheFetchGoesOn()
     {
         cloud_->setPageSize(2);

@@ -64,13 +64,14 @@ void RecordsTest::resultFromTallies()
 
 void RecordsTest::averageScoreDividesEachEntryInFloat()
 {
-    // Three thirds summed one by one in float is not the float of 1.0 computed in double.
-    const QList<QuestionResult> results { { QStringLiteral("a"), 1, 3 }, { QStringLiteral("b"), 1, 3 },
-        { QStringLiteral("c"), 1, 3 } };
-    float expected = 0.0f;
-    for (int i = 0; i < 3; ++i)
-        expected += (1.0f / 3.0f) / 3.0f;
-    QCOMPARE(GameResult::averageScore(results), expected);
+    // 1, 1 and 0.5: each score divided by three and then summed in float gives 0.833333373; summing
+    // first and dividing once gives 0.833333313, and so does any sum taken in double.
+    const QList<QuestionResult> results { { QStringLiteral("a"), 1, 1 }, { QStringLiteral("b"), 2, 2 },
+        { QStringLiteral("c"), 1, 2 } };
+    const float average = GameResult::averageScore(results);
+    QVERIFY2(average == 0.833333373f, qPrintable(QString::number(average, 'g', 9)));
+    QVERIFY(average != (1.0f + 1.0f + 0.5f) / 3.0f);
+    QVERIFY(average != static_cast<float>(2.5 / 3.0));
     QCOMPARE(GameResult::averageScore({}), 0.0f);
 }
 

@@ -20,6 +20,33 @@ const QString timeToAnswerPrefix = QStringLiteral("timeToAnswer_");
 const QString scaleKey = QStringLiteral("scaleForSolvanePractice");
 const QString instrumentKey = QStringLiteral("instrument");
 
+// The stored value of a scalar key in the kind that key is written in. A value of another kind
+// reads as absent, so it falls back to the key's default instead of to the 0 it fails to
+// convert to (a text under "transposition" would otherwise transpose every note by a tritone).
+std::optional<qint64> storedInteger(const UserDefaults& defaults, const QString& key)
+{
+    const QVariant stored = defaults.object(key);
+    if (!UserDefaults::isInteger(stored))
+        return std::nullopt;
+    return stored.toLongLong();
+}
+
+std::optional<double> storedDouble(const UserDefaults& defaults, const QString& key)
+{
+    const QVariant stored = defaults.object(key);
+    if (stored.typeId() != QMetaType::Double && !UserDefaults::isInteger(stored))
+        return std::nullopt;
+    return stored.toDouble();
+}
+
+std::optional<bool> storedBoolean(const UserDefaults& defaults, const QString& key)
+{
+    const QVariant stored = defaults.object(key);
+    if (stored.typeId() != QMetaType::Bool && !UserDefaults::isInteger(stored))
+        return std::nullopt;
+    return stored.toBool();
+}
+
 }
 
 VelkUserDefaults::VelkUserDefaults(UserDefaults& store)
@@ -37,23 +64,23 @@ DisplayMode VelkUserDefaults::displayMode() const
 
 bool VelkUserDefaults::keyboardNoteNamesOn() const
 {
-    if (!defaults.contains(keyboardNoteNamesOnKey))
-        return true;
-    return defaults.boolean(keyboardNoteNamesOnKey);
+    return storedBoolean(defaults, keyboardNoteNamesOnKey).value_or(true);
 }
 
 Sound VelkUserDefaults::sound() const
 {
-    if (!defaults.contains(soundKey))
+    const auto stored = storedInteger(defaults, soundKey);
+    if (!stored)
         return Sound::piano;
-    return Sound::fromRawValue(defaults.integer(soundKey)).value_or(Sound::piano);
+    return Sound::fromRawValue(*stored).value_or(Sound::piano);
 }
 
 std::optional<QDateTime> VelkUserDefaults::date(const QString& key) const
 {
-    if (!defaults.contains(key))
+    const auto seconds = storedDouble(defaults, key);
+    if (!seconds)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qRound64(defaults.doubleValue(key) * 1000.0), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qRound64(*seconds * 1000.0), Qt::UTC);
 }
 
 void VelkUserDefaults::setDate(const QString& key, const std::optional<QDateTime>& date)
@@ -76,16 +103,15 @@ void VelkUserDefaults::setNotificationDate(const std::optional<QDateTime>& value
 
 int VelkUserDefaults::themeIndex() const
 {
-    if (!defaults.contains(themeIndexKey))
-        return 0;
-    return static_cast<int>(defaults.integer(themeIndexKey));
+    return static_cast<int>(storedInteger(defaults, themeIndexKey).value_or(0));
 }
 
 Note VelkUserDefaults::transposition() const
 {
-    if (!defaults.contains(transpositionKey))
+    const auto stored = storedInteger(defaults, transpositionKey);
+    if (!stored)
         return Note::c;
-    return Note::fromRawValue(defaults.integer(transpositionKey)).value_or(Note::c);
+    return Note::fromRawValue(*stored).value_or(Note::c);
 }
 
 std::optional<QDateTime> VelkUserDefaults::lastCloudKitSyncDate() const
@@ -184,22 +210,21 @@ void VelkUserDefaults::setReferenceRoot(Note root, TrainingMode mode)
 
 double VelkUserDefaults::timeToAnswer(TrainingMode mode) const
 {
-    const QString storedKey = key(timeToAnswerPrefix, mode);
-    if (!defaults.contains(storedKey))
-        return 15.0;
-    return defaults.doubleValue(storedKey);
+    return storedDouble(defaults, key(timeToAnswerPrefix, mode)).value_or(15.0);
 }
 
 Scale VelkUserDefaults::scaleForSolvanePractice() const
 {
-    if (!defaults.contains(scaleKey))
+    const auto stored = storedInteger(defaults, scaleKey);
+    if (!stored)
         return Scale::major;
-    return Scale::fromRawValue(defaults.integer(scaleKey)).value_or(Scale::major);
+    return Scale::fromRawValue(*stored).value_or(Scale::major);
 }
 
 std::optional<Instrument> VelkUserDefaults::instrument() const
 {
-    if (!defaults.contains(instrumentKey))
+    const auto stored = storedInteger(defaults, instrumentKey);
+    if (!stored)
         return std::nullopt;
-    return Instrument::fromRawValue(defaults.integer(instrumentKey));
+    return Instrument::fromRawValue(*stored);
 }

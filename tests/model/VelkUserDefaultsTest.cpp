@@ -56,6 +56,14 @@ private slots:
         QTest::newRow("instrument other") << "instrument" << QVariant(0) << "0";
         QTest::newRow("time no limit") << "timeToAnswer_chords" << QVariant(-1.0) << "-1";
         QTest::newRow("time zero") << "timeToAnswer_chords" << QVariant(0.0) << "0";
+        QTest::newRow("time as whole number") << "timeToAnswer_chords" << QVariant(10) << "10";
+        // Values of the wrong kind read as the defaults, not as the 0 they fail to convert to.
+        QTest::newRow("transposition as text") << "transposition" << QVariant(QString("D")) << "6";
+        QTest::newRow("transposition as list") << "transposition" << QVariant(QVariantList { 8 }) << "6";
+        QTest::newRow("scale as text") << "scaleForSolvanePractice" << QVariant(QString("x")) << "1";
+        QTest::newRow("instrument as text") << "instrument" << QVariant(QString("x")) << "nil";
+        QTest::newRow("time as text") << "timeToAnswer_chords" << QVariant(QString("x")) << "15";
+        QTest::newRow("names as list") << "keyboardNoteNamesOn" << QVariant(QVariantList {}) << "true";
     }
 
     void storedValuesConvert()
@@ -99,6 +107,17 @@ private slots:
         QVERIFY(!store().contains("notificationDate"));
         QVERIFY(!store().contains("lastCloudKitSyncDate"));
         QCOMPARE(typed.lastCloudKitSyncDate(), std::nullopt);
+    }
+
+    void dateOfTheWrongKindReadsAsNone()
+    {
+        store().set("notificationDate", QString("07:30"));
+        store().set("lastCloudKitSyncDate", QVariantList { 1.0 });
+        const VelkUserDefaults typed;
+        QCOMPARE(typed.notificationDate(), std::nullopt);
+        QCOMPARE(typed.lastCloudKitSyncDate(), std::nullopt);
+        store().set("lastCloudKitSyncDate", 1'700'000'000);
+        QCOMPARE(typed.lastCloudKitSyncDate(), std::optional(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)));
     }
 
     void listsAreKeptPerMode()

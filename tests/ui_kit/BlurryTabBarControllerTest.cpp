@@ -46,7 +46,8 @@ private slots:
     {
         qputenv("VELK_BUNDLE_DIR", bundle().path().toUtf8());
         writeTheme(0, QColor::fromRgbF(0.6f, 0.8f, 1.0f)); // tint 0.2, 0.4, 0.6
-        writeTheme(1, QColor::fromRgbF(0.2f, 0.2f, 0.2f)); // tint -0.2 below zero
+        // Tint -0.2, below zero; half transparent, so the unselected tint's alpha is 0.3 by itself.
+        writeTheme(1, QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.6f));
     }
     void init() { settings_.reset(); }
 
@@ -62,7 +63,7 @@ private slots:
 
         settings_.defaults().set(QStringLiteral("themeIndex"), 1);
         settle();
-        QVERIFY(near(bar->tintColor(), -0.2, -0.2, -0.2, 1.0));
+        QVERIFY(near(bar->tintColor(), -0.2, -0.2, -0.2, 0.6));
         QVERIFY(near(bar->unselectedItemTintColor(), -0.2, -0.2, -0.2, 0.3));
         // The blur and the transparent bar stay.
         QCOMPARE(bar->findChildren<VisualEffectView*>().size(), 1);

@@ -1,4 +1,7 @@
+#include "Button.h"
+#include "ButtonBackground.h"
 #include "ColorHelpers.h"
+#include "DesignableUIView.h"
 #include "ImageHelpers.h"
 
 #include <QPainter>
@@ -65,6 +68,44 @@ private slots:
         const double scale = result.devicePixelRatio();
         QCOMPARE(QColor(result.pixel(int(10 * scale), int(25 * scale))), QColor(Qt::red));
         QCOMPARE(QColor(result.pixel(int(40 * scale), int(25 * scale))), QColor(Qt::green));
+    }
+
+    void solidButtonBackgroundRoundsTheCorners()
+    {
+        Button button;
+        button.resize(120, 44);
+        View::layer(&button).setCornerRadius(22);
+        setBackgroundColor(&button, QColor(20, 120, 200));
+        const QImage background = button.backgroundImage(ControlState::normal);
+        QCOMPARE(background.size(), QSize(120, 44));
+        QCOMPARE(background.pixelColor(60, 22), QColor(20, 120, 200));
+        QCOMPARE(View::layer(&button).cornerRadius(), 6.0);
+        QVERIFY(View::layer(&button).masksToBounds());
+    }
+
+    void designableViewClipsOnlyWithAPositiveRadius_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<bool>("clips");
+        QTest::newRow("positive radius clips") << 8.0 << true;
+        QTest::newRow("radius 0 stops clipping") << 0.0 << false;
+        QTest::newRow("negative radius does not clip") << -1.0 << false;
+    }
+    void designableViewClipsOnlyWithAPositiveRadius()
+    {
+        QFETCH(double, radius);
+        QFETCH(bool, clips);
+        DesignableUIView view;
+        View::layer(&view).setMasksToBounds(!clips);
+        view.setCornerRadius(radius);
+        QCOMPARE(view.cornerRadius(), radius);
+        QCOMPARE(View::layer(&view).masksToBounds(), clips);
+        view.setBorderWidth(2);
+        view.setBorderColor(QColor(Qt::white));
+        QCOMPARE(view.borderWidth(), 2.0);
+        QCOMPARE(view.borderColor(), std::optional<QColor>(QColor(Qt::white)));
+        view.setBorderColor(std::nullopt);
+        QVERIFY(!view.borderColor());
     }
 };
 

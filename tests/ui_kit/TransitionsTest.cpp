@@ -141,6 +141,16 @@ private slots:
         }
     }
 
+    void swipeWithoutItsScreenStartsNothing()
+    {
+        SwipeInteractionController swipe;
+        QWidget view;
+        ScreenEdgePanGestureRecognizer pan(
+            &view, [&](ScreenEdgePanGestureRecognizer& gesture) { swipe.handleGesture(gesture); });
+        pan.deliver(ScreenEdgePanGestureRecognizer::State::began, {});
+        QVERIFY(!swipe.interactionInProgress());
+    }
+
     void tapDrivenDismissalRunsOnItsOwn()
     {
         Window window;
@@ -230,8 +240,9 @@ private slots:
             QVERIFY(themed->colorImageView()->image().isNull());
         Scheduler::main().advance(0.5);
         QCOMPARE(list->view()->y(), 0);
+        QVERIFY(!themeBackgroundImage().isNull());
         for (auto* themed : { mode, list, child })
-            QVERIFY(!themed->colorImageView()->image().isNull() || themeBackgroundImageMissing());
+            QCOMPARE(themed->colorImageView()->image(), themeBackgroundImage());
         QCOMPARE(list->view()->parentWidget(), &window);
 
         // Below: the destination starts one screen down, the source ends one screen up.
@@ -244,7 +255,6 @@ private slots:
     }
 
 private:
-    static bool themeBackgroundImageMissing() { return themeBackgroundImage().isNull(); }
     TemporarySettings settings_;
 };
 

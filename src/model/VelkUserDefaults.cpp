@@ -39,6 +39,12 @@ std::optional<double> storedDouble(const UserDefaults& defaults, const QString& 
     return stored.toDouble();
 }
 
+// A list key holding anything but a list reads as absent, like the scalar keys above.
+bool isList(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
+}
+
 std::optional<bool> storedBoolean(const UserDefaults& defaults, const QString& key)
 {
     const QVariant stored = defaults.object(key);
@@ -144,7 +150,7 @@ QString VelkUserDefaults::key(const QString& prefix, TrainingMode mode)
 QList<int> VelkUserDefaults::intArray(const QVariant& value)
 {
     QList<int> result;
-    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
+    if (!isList(value))
         return result;
     for (const QVariant& element : value.toList()) {
         if (UserDefaults::isInteger(element))
@@ -164,7 +170,7 @@ void VelkUserDefaults::setIntArray(const QList<int>& values, const QString& keyP
 QList<int> VelkUserDefaults::selectedQuestions(TrainingMode mode) const
 {
     const QString storedKey = key(selectedQuestionsPrefix, mode);
-    if (!defaults.contains(storedKey)) {
+    if (!isList(defaults.object(storedKey))) {
         switch (mode.value()) {
         case TrainingMode::solvane:
             return {};
@@ -185,7 +191,7 @@ void VelkUserDefaults::setSelectedQuestions(const QList<int>& questions, Trainin
 QList<int> VelkUserDefaults::selectedOctaves(TrainingMode mode) const
 {
     const QString storedKey = key(selectedOctavesPrefix, mode);
-    if (!defaults.contains(storedKey))
+    if (!isList(defaults.object(storedKey)))
         return { 4 };
     return intArray(defaults.object(storedKey));
 }

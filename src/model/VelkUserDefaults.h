@@ -44,7 +44,8 @@ public:
     // The per-mode key: the prefix, which ends in "_", then the mode's case name.
     [[nodiscard]] static QString key(const QString& prefix, TrainingMode mode);
     // Every element of a stored list as an integer, in order; elements that are no integer are
-    // left out, and a value that is no list reads as an empty list.
+    // left out, and a value that is no list reads as an empty list. The list readers give their
+    // defaults for a value that is no list.
     [[nodiscard]] static QList<int> intArray(const QVariant& value);
 
     UserDefaults& defaults;

@@ -132,12 +132,14 @@ private slots:
         QCOMPARE(typed.selectedOctaves(TrainingMode::intervals), QList<int> { 4 });
     }
 
-    void listOfTheWrongKindReadsEmpty()
+    void listOfTheWrongKindReadsAsTheDefault()
     {
-        store().set("selectedOctaves_solvane", QString("4"));
+        store().set("selectedOctaves_solvane", QString("5"));
+        store().set("selectedQuestions_chords", 7);
         store().set("selectedQuestions_solvane", QVariantList { 1, QString("x"), 2 });
         const VelkUserDefaults typed;
-        QCOMPARE(typed.selectedOctaves(TrainingMode::solvane), QList<int> {});
+        QCOMPARE(typed.selectedOctaves(TrainingMode::solvane), QList<int> { 4 });
+        QCOMPARE(typed.selectedQuestions(TrainingMode::chords), (QList<int> { 0, 1, 2, 3 }));
         QCOMPARE(typed.selectedQuestions(TrainingMode::solvane), (QList<int> { 1, 2 }));
     }
 

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -19,11 +20,28 @@ CloudError folderMissing(const QString& folder)
     return CloudError { QStringLiteral("The cloud folder %1 is not available.").arg(QDir::toNativeSeparators(folder)) };
 }
 
-bool comesAfter(const CloudRecord& record, const QDateTime& date, const QString& name)
+// A record as a query sees it: the date it orders and filters by, and the record itself.
+struct Listed {
+    QDateTime effectiveDate;
+    CloudRecord record;
+};
+
+bool comesAfter(const Listed& listed, const QDateTime& date, const QString& name)
 {
-    if (*record.creationDate != date)
-        return *record.creationDate > date;
-    return record.recordName > name;
+    if (listed.effectiveDate != date)
+        return listed.effectiveDate > date;
+    return listed.record.recordName > name;
+}
+
+// The creation date comes from the clock of the machine that saved the record, and the sync tool
+// may deliver the file long after that; a query dated after an earlier fetch would then never
+// return it. So a record counts as created no earlier than it appeared in this folder: the
+// status-change time of its file, which is set here on creation or rename and which sync tools
+// cannot carry over or set, unlike the modification time.
+QDateTime effectiveDate(const QDateTime& creationDate, qint64 arrivedMs)
+{
+    const qint64 createdMs = creationDate.toMSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(std::max(createdMs, arrivedMs), Qt::UTC);
 }
 
 }
@@ -116,17 +134,21 @@ void FolderCloudDatabase::add(CloudQueryOperation operation)
         [self = shared_from_this(), operation = std::move(operation)] { self->runPage(operation); });
 }
 
-std::optional<CloudRecord> FolderCloudDatabase::readRecord(const QString& fileName)
+std::optional<CloudRecord> FolderCloudDatabase::readRecord(const QString& fileName, qint64& arrivedMs)
 {
     const QFileInfo info(QDir(folder_).filePath(fileName));
     if (!info.isFile())
         return std::nullopt;
     const qint64 size = info.size();
     const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    const QDateTime changeTime = info.metadataChangeTime();
+    const qint64 changed = changeTime.isValid() ? changeTime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    arrivedMs = changed;
     {
         std::lock_guard lock(mutex_);
         const auto cached = cache_.find(fileName);
-        if (cached != cache_.end() && cached->second.size == size && cached->second.modified == modified)
+        if (cached != cache_.end() && cached->second.size == size && cached->second.modified == modified
+            && cached->second.changed == changed)
             return cached->second.record;
     }
     std::optional<CloudRecord> record;
@@ -141,7 +163,7 @@ std::optional<CloudRecord> FolderCloudDatabase::readRecord(const QString& fileNa
         }
     }
     std::lock_guard lock(mutex_);
-    cache_[fileName] = CachedFile { size, modified, record };
+    cache_[fileName] = CachedFile { size, modified, changed, record };
     return record;
 }
 
@@ -163,18 +185,20 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
     const QStringList fileNames
         = directory.entryList(QStringList { QLatin1Char('*') + fileSuffix }, QDir::Files | QDir::Hidden);
 
-    std::vector<CloudRecord> matching;
+    std::vector<Listed> matching;
     for (const QString& fileName : fileNames) {
         if (!fileName.endsWith(fileSuffix) || !CloudRecordFile::isValidRecordName(fileName.chopped(fileSuffix.size())))
             continue;
-        auto record = readRecord(fileName);
+        qint64 arrivedMs = 0;
+        auto record = readRecord(fileName, arrivedMs);
         if (!record || record->recordType != query.recordType)
             continue;
-        if (query.createdAfter && !(*record->creationDate > *query.createdAfter))
+        Listed listed { effectiveDate(*record->creationDate, arrivedMs), std::move(*record) };
+        if (query.createdAfter && !(listed.effectiveDate > *query.createdAfter))
             continue;
-        if (cursor && !comesAfter(*record, cursor->lastCreationDate, cursor->lastRecordName))
+        if (cursor && !comesAfter(listed, cursor->lastCreationDate, cursor->lastRecordName))
             continue;
-        matching.push_back(std::move(*record));
+        matching.push_back(std::move(listed));
     }
     // A folder that vanished while it was read would otherwise look like a store without records.
     if (!directory.exists()) {
@@ -183,7 +207,7 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
     }
 
     std::sort(matching.begin(), matching.end(),
-        [](const CloudRecord& a, const CloudRecord& b) { return comesAfter(b, *a.creationDate, a.recordName); });
+        [](const Listed& a, const Listed& b) { return comesAfter(b, a.effectiveDate, a.record.recordName); });
     int limit;
     {
         std::lock_guard lock(mutex_);
@@ -192,12 +216,12 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
     const size_t count = std::min(matching.size(), static_cast<size_t>(limit));
     for (size_t i = 0; i < count; ++i) {
         if (operation.recordFetched)
-            operation.recordFetched(matching[i]);
+            operation.recordFetched(matching[i].record);
     }
     std::optional<CloudQueryCursor> next;
     if (count < matching.size()) {
-        const CloudRecord& last = matching[count - 1];
-        next = CloudQueryCursor { query, *last.creationDate, last.recordName };
+        const Listed& last = matching[count - 1];
+        next = CloudQueryCursor { query, last.effectiveDate, last.record.recordName };
     }
     operation.queryCompleted(std::move(next), std::nullopt);
 }

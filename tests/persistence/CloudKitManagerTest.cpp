@@ -184,7 +184,8 @@ private slots:
         QFETCH(int, records);
         QFETCH(int, pageSize);
         cloud_->setPageSize(pageSize);
-        qint64 clock = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+        // Dated ahead of this machine's clock, so that the records come in the order of their dates.
+        qint64 clock = QDateTime::currentMSecsSinceEpoch() + 3'600'000;
         cloud_->setClock([&] { return QDateTime::fromMSecsSinceEpoch(clock += 1000, Qt::UTC); });
         QStringList expected { QStringLiteral("Fetching new records...") };
         QStringList names;
@@ -225,17 +226,23 @@ private slots:
         QVERIFY(*syncDate >= before.addMSecs(-1) && *syncDate <= after.addMSecs(1));
         QCOMPARE(storedResults().size(), 1);
 
-        clock = syncDate->toMSecsSinceEpoch() - 1;
-        remoteResult(QStringLiteral("beforeSync"), 1, 1);
+        // Delivered by the sync tool after the fetch, from a machine that saved it an hour earlier.
+        const CloudRecord late = remoteResult(QStringLiteral("late"), 1, 1);
+        QVERIFY(*late.creationDate < *syncDate);
         clock = syncDate->toMSecsSinceEpoch() + 1000;
         const CloudRecord newer = remoteResult(QStringLiteral("afterSync"), 1, 1);
         lines_.clear();
         CloudKitManager::shared().fetchNewRecords();
         settle();
-        QCOMPARE(linesStartingWith(QStringLiteral("Found new record: ")), 1);
-        QVERIFY(lines_.contains(
-            QStringLiteral("Found new record: ") + newer.recordName + QStringLiteral(". Saving locally...")));
-        QCOMPARE(storedResults().size(), 2);
+        QCOMPARE(linesStartingWith(QStringLiteral("Found new record: ")), 2);
+        for (const CloudRecord& record : { late, newer })
+            QVERIFY(lines_.contains(
+                QStringLiteral("Found new record: ") + record.recordName + QStringLiteral(". Saving locally...")));
+        QCOMPARE(storedResults().size(), 3);
+        bool lateKeepsItsDate = false;
+        for (const GameResult& result : storedResults())
+            lateKeepsItsDate |= result.recordId == late.recordName && result.serverCreationDate == late.creationDate;
+        QVERIFY(lateKeepsItsDate);
     }
 
     void failedQueryRemovesTheSyncDateAndKeepsEarlierPages_data()

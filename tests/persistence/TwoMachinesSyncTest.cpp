@@ -106,14 +106,20 @@ class TwoMachinesSyncTest final : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir cloudDir_;
+    std::unique_ptr<QTemporaryDir> cloudDir_;
+    std::shared_ptr<FolderCloudDatabase> cloud_;
 
 private slots:
     void initTestCase()
     {
         Console::setSink([](const QString&) {});
-        CloudDatabase::setPrivateCloudDatabase(
-            std::make_shared<FolderCloudDatabase>(cloudDir_.filePath(QStringLiteral("cloud"))));
+    }
+
+    void init()
+    {
+        cloudDir_ = std::make_unique<QTemporaryDir>();
+        cloud_ = std::make_shared<FolderCloudDatabase>(cloudDir_->filePath(QStringLiteral("cloud")));
+        CloudDatabase::setPrivateCloudDatabase(cloud_);
     }
 
     void machinesSharingACloudFolderConvergeToOneHistory()
@@ -149,6 +155,27 @@ private slots:
         const auto masteries = laptop.masteries();
         QVERIFY(!masteries.empty());
         QCOMPARE(desktop.masteries(), masteries);
+    }
+
+    void aResultDatedBeforeTheOtherMachinesFetchReachesItOnce()
+    {
+        Machine laptop;
+        Machine desktop;
+        laptop.enter();
+        CloudKitManager::shared();
+        desktop.activate();
+
+        // The laptop's clock runs an hour behind, so its record is dated before the desktop's fetch.
+        cloud_->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(-3600); });
+        laptop.play(TrainingMode::chords, 1, { { "maj", { 2, 3 } } });
+        cloud_->setClock({});
+        desktop.activate();
+        desktop.activate();
+
+        const auto history = laptop.history();
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(desktop.history(), history);
+        QCOMPARE(desktop.progress(), laptop.progress());
     }
 };
 

@@ -181,6 +181,8 @@ private slots:
         QFETCH(int, records);
         QFETCH(int, pageSize);
         QFETCH(QList<int>, pages);
+        // Dated ahead of this machine's clock, so that the dates and not the arrival give the order.
+        database_->setClock([this] { return QDateTime::fromMSecsSinceEpoch(clockMs_ += 1000, Qt::UTC).addYears(100); });
         QStringList savedNames;
         for (int i = 0; i < records; ++i)
             savedNames.append(saveAndWait(*database_, gameRecord(i % 3)).record->recordName);
@@ -204,12 +206,23 @@ private slots:
         QCOMPARE(fetchedNames, savedNames);
     }
 
-    void equalCreationDatesArePagedWithoutLossOrRepeat()
+    void pagesOfMixedDatesAndArrivalsHoldEveryRecordOnce_data()
     {
-        database_->setClock([] { return QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC); });
+        QTest::addColumn<QList<qint64>>("hoursFromNow");
+        QTest::newRow("one date in the past, ordered by arrival") << QList<qint64>(7, -1);
+        QTest::newRow("one date ahead of this clock") << QList<qint64>(7, 1);
+        QTest::newRow("dates behind and ahead") << QList<qint64> { -2, 3, -1, 1, -5, 2, 0 };
+    }
+
+    void pagesOfMixedDatesAndArrivalsHoldEveryRecordOnce()
+    {
+        QFETCH(QList<qint64>, hoursFromNow);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         std::set<QString> saved;
-        for (int i = 0; i < 7; ++i)
+        for (const qint64 hours : hoursFromNow) {
+            database_->setClock([=] { return QDateTime::fromMSecsSinceEpoch(now + hours * 3'600'000, Qt::UTC); });
             saved.insert(saveAndWait(*database_, gameRecord(0)).record->recordName);
+        }
         std::set<QString> fetched;
         int total = 0;
         std::variant<CloudQuery, CloudQueryCursor> start = allGames;
@@ -223,21 +236,42 @@ private slots:
                 break;
             start = *page.cursor;
         }
-        QCOMPARE(total, 7);
+        QCOMPARE(total, static_cast<int>(hoursFromNow.size()));
         QVERIFY(fetched == saved);
     }
 
-    void createdAfterKeepsOnlyLaterRecordsOfTheType()
+    void datedQueryGoesByArrivalOnThisMachine_data()
     {
-        const CloudRecord first = *saveAndWait(*database_, gameRecord(0)).record;
-        const CloudRecord second = *saveAndWait(*database_, gameRecord(1)).record;
+        QTest::addColumn<bool>("arrivesAfterTheDate");
+        QTest::addColumn<int>("hoursFromTheDate");
+        QTest::addColumn<bool>("returned");
+        QTest::newRow("here before, dated before") << false << -1 << false;
+        QTest::newRow("here before, dated ahead by its clock") << false << 1 << true;
+        QTest::newRow("delivered late, dated before") << true << -1 << true;
+        QTest::newRow("delivered after, dated after") << true << 1 << true;
+    }
+
+    void datedQueryGoesByArrivalOnThisMachine()
+    {
+        QFETCH(bool, arrivesAfterTheDate);
+        QFETCH(int, hoursFromTheDate);
+        QFETCH(bool, returned);
+        // Dates far from the moment of the file operations, so that the test needs no waiting.
+        const QDateTime date = QDateTime::currentDateTime().addSecs(arrivesAfterTheDate ? -60 : 0);
+        database_->setClock([=] { return date.addSecs(hoursFromTheDate * 3600); });
         CloudRecord other;
         other.recordType = QStringLiteral("Other");
         QVERIFY(saveAndWait(*database_, other).record);
+        const CloudRecord saved = *saveAndWait(*database_, gameRecord(1)).record;
+        const QDateTime after = arrivesAfterTheDate ? date : QDateTime::currentDateTime();
 
-        const Page page = runPage(*database_, CloudQuery { QStringLiteral("GameResult"), first.creationDate });
-        QCOMPARE(page.records.size(), size_t(1));
-        QCOMPARE(page.records[0].recordName, second.recordName);
+        const Page page = runPage(*database_, CloudQuery { QStringLiteral("GameResult"), after });
+        QVERIFY(!page.error);
+        QCOMPARE(page.records.size(), size_t(returned ? 1 : 0));
+        if (returned) {
+            QCOMPARE(page.records[0].recordName, saved.recordName);
+            QCOMPARE(page.records[0].creationDate, saved.creationDate);
+        }
     }
 
     void foreignAndHalfWrittenFilesAreSkipped_data()

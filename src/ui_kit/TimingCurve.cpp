@@ -7,6 +7,33 @@ namespace {
 // A spring is at rest once its displacement envelope has fallen to a thousandth of the distance.
 constexpr double restThreshold = 1e-3;
 
+// The constants of the spring's motion from -1 at velocity v0, with ζ = zeta and ω = w:
+// e^(-ζωt)(a cos ωd·t + b sin ωd·t) below critical damping, e^(-ωt)(a + b·t) at it, and
+// a·e^(r1·t) + b·e^(r2·t) above it.
+struct SpringTerms {
+    double a = 0;
+    double b = 0;
+    double wd = 0;
+    double r1 = 0;
+    double r2 = 0;
+};
+
+SpringTerms springTerms(double zeta, double w, double v0)
+{
+    const double x0 = -1.0;
+    if (zeta < 1.0) {
+        const double wd = w * std::sqrt(1.0 - zeta * zeta);
+        return { .a = x0, .b = (v0 + zeta * w * x0) / wd, .wd = wd };
+    }
+    if (zeta == 1.0)
+        return { .a = x0, .b = v0 + w * x0 };
+    const double root = std::sqrt(zeta * zeta - 1.0);
+    const double r1 = -w * (zeta - root);
+    const double r2 = -w * (zeta + root);
+    const double c2 = (v0 - r1 * x0) / (r2 - r1);
+    return { .a = x0 - c2, .b = c2, .r1 = r1, .r2 = r2 };
+}
+
 }
 
 TimingCurve TimingCurve::spring(double duration, double dampingRatio, double initialVelocity)
@@ -34,23 +61,12 @@ TimingCurve TimingCurve::spring(double duration, double dampingRatio, double ini
 
 double TimingCurve::envelope(double t) const
 {
-    const double zeta = damping_;
-    const double w = omega_;
-    const double x0 = -1.0;
-    const double v0 = velocity_;
-    if (zeta < 1.0) {
-        const double wd = w * std::sqrt(1.0 - zeta * zeta);
-        const double b = (v0 + zeta * w * x0) / wd;
-        return std::exp(-zeta * w * t) * std::sqrt(x0 * x0 + b * b);
-    }
-    if (zeta == 1.0)
-        return std::exp(-w * t) * (std::abs(x0) + std::abs(v0 + w * x0) * t);
-    const double root = std::sqrt(zeta * zeta - 1.0);
-    const double r1 = -w * (zeta - root);
-    const double r2 = -w * (zeta + root);
-    const double c2 = (v0 - r1 * x0) / (r2 - r1);
-    const double c1 = x0 - c2;
-    return std::abs(c1) * std::exp(r1 * t) + std::abs(c2) * std::exp(r2 * t);
+    const SpringTerms s = springTerms(damping_, omega_, velocity_);
+    if (damping_ < 1.0)
+        return std::exp(-damping_ * omega_ * t) * std::sqrt(s.a * s.a + s.b * s.b);
+    if (damping_ == 1.0)
+        return std::exp(-omega_ * t) * (std::abs(s.a) + std::abs(s.b) * t);
+    return std::abs(s.a) * std::exp(s.r1 * t) + std::abs(s.b) * std::exp(s.r2 * t);
 }
 
 double TimingCurve::progress(double fraction) const
@@ -98,21 +114,10 @@ double TimingCurve::bezier(double x1, double y1, double x2, double y2, double fr
 // oscillator x'' + 2ζωx' + ω²x = 0.
 double TimingCurve::springDisplacement(double t) const
 {
-    const double zeta = damping_;
-    const double w = omega_;
-    const double x0 = -1.0;
-    const double v0 = velocity_;
-    if (zeta < 1.0) {
-        const double wd = w * std::sqrt(1.0 - zeta * zeta);
-        const double b = (v0 + zeta * w * x0) / wd;
-        return std::exp(-zeta * w * t) * (x0 * std::cos(wd * t) + b * std::sin(wd * t));
-    }
-    if (zeta == 1.0)
-        return std::exp(-w * t) * (x0 + (v0 + w * x0) * t);
-    const double root = std::sqrt(zeta * zeta - 1.0);
-    const double r1 = -w * (zeta - root);
-    const double r2 = -w * (zeta + root);
-    const double c2 = (v0 - r1 * x0) / (r2 - r1);
-    const double c1 = x0 - c2;
-    return c1 * std::exp(r1 * t) + c2 * std::exp(r2 * t);
+    const SpringTerms s = springTerms(damping_, omega_, velocity_);
+    if (damping_ < 1.0)
+        return std::exp(-damping_ * omega_ * t) * (s.a * std::cos(s.wd * t) + s.b * std::sin(s.wd * t));
+    if (damping_ == 1.0)
+        return std::exp(-omega_ * t) * (s.a + s.b * t);
+    return s.a * std::exp(s.r1 * t) + s.b * std::exp(s.r2 * t);
 }

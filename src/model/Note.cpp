@@ -30,10 +30,7 @@ constexpr std::array<Names, 12> names { {
     { u"F", u"F", u"Fa", u"Fa" },
 } };
 
-QString noneName()
-{
-    return localized("None");
-}
+QString noneName() { return localized("None"); }
 
 }
 
@@ -93,15 +90,9 @@ int Note::semitonesAboveC() const
     return value_ == none ? 12 : (value_ + 6) % 12;
 }
 
-QString Note::sharpName() const
-{
-    return value_ == none ? noneName() : QString::fromUtf16(names[value_].sharp);
-}
+QString Note::sharpName() const { return value_ == none ? noneName() : QString::fromUtf16(names[value_].sharp); }
 
-QString Note::flatName() const
-{
-    return value_ == none ? noneName() : QString::fromUtf16(names[value_].flat);
-}
+QString Note::flatName() const { return value_ == none ? noneName() : QString::fromUtf16(names[value_].flat); }
 
 QString Note::solfegeSharpName() const
 {
@@ -128,17 +119,14 @@ QString Note::name(DisplayMode style) const
     return flatName();
 }
 
-QString Note::description() const
-{
-    return name(VelkUserDefaults().displayMode());
-}
+QString Note::description() const { return name(VelkUserDefaults().displayMode()); }
 
 bool Note::matches(const QString& text) const
 {
+    // The four names of `none` are one localized text: looked up once.
+    if (value_ == none)
+        return text == noneName();
     return text == sharpName() || text == flatName() || text == solfegeSharpName() || text == solfegeFlatName();
 }
 
-size_t qHash(Note note, size_t seed) noexcept
-{
-    return ::qHash(note.rawValue(), seed);
-}
+size_t qHash(Note note, size_t seed) noexcept { return ::qHash(note.rawValue(), seed); }

@@ -5,6 +5,7 @@
 #include "Interval.h"
 #include "Localization.h"
 #include "Note.h"
+#include "VelkUserDefaults.h"
 
 #include <QHash>
 
@@ -60,10 +61,7 @@ RgbColor TrainingMode::color() const
     return { 0, 0, 0 };
 }
 
-QString TrainingMode::imageName(const QString& prefix) const
-{
-    return prefix + assetKey() + QStringLiteral("_bg");
-}
+QString TrainingMode::imageName(const QString& prefix) const { return prefix + assetKey() + QStringLiteral("_bg"); }
 
 std::optional<QString> TrainingMode::image(const QString& prefix) const
 {
@@ -74,10 +72,13 @@ QStringList TrainingMode::answerNames() const
 {
     QStringList names;
     switch (value_) {
-    case solvane:
+    case solvane: {
+        // One read of the naming style for the whole list.
+        const DisplayMode style = VelkUserDefaults().displayMode();
         for (Note note : Note::all())
-            names << note.description();
+            names << note.name(style);
         break;
+    }
     case intervals:
         for (Interval interval : Interval::all())
             names << interval.code();
@@ -90,7 +91,4 @@ QStringList TrainingMode::answerNames() const
     return names;
 }
 
-size_t qHash(TrainingMode mode, size_t seed) noexcept
-{
-    return ::qHash(mode.rawValue(), seed);
-}
+size_t qHash(TrainingMode mode, size_t seed) noexcept { return ::qHash(mode.rawValue(), seed); }

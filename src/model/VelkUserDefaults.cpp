@@ -39,12 +39,6 @@ std::optional<double> storedDouble(const UserDefaults& defaults, const QString& 
     return stored.toDouble();
 }
 
-// A list key holding anything but a list reads as absent, like the scalar keys above.
-bool isList(const QVariant& value)
-{
-    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
-}
-
 std::optional<bool> storedBoolean(const UserDefaults& defaults, const QString& key)
 {
     const QVariant stored = defaults.object(key);
@@ -62,10 +56,10 @@ VelkUserDefaults::VelkUserDefaults(UserDefaults& store)
 
 DisplayMode VelkUserDefaults::displayMode() const
 {
-    const QVariant stored = defaults.object(displayModeKey);
-    if (!UserDefaults::isInteger(stored))
+    const auto stored = storedInteger(defaults, displayModeKey);
+    if (!stored)
         return DisplayMode::flats;
-    return DisplayMode::fromRawValue(stored.toLongLong()).value_or(DisplayMode::flats);
+    return DisplayMode::fromRawValue(*stored).value_or(DisplayMode::flats);
 }
 
 bool VelkUserDefaults::keyboardNoteNamesOn() const
@@ -97,10 +91,7 @@ void VelkUserDefaults::setDate(const QString& key, const std::optional<QDateTime
         defaults.remove(key);
 }
 
-std::optional<QDateTime> VelkUserDefaults::notificationDate() const
-{
-    return date(notificationDateKey);
-}
+std::optional<QDateTime> VelkUserDefaults::notificationDate() const { return date(notificationDateKey); }
 
 void VelkUserDefaults::setNotificationDate(const std::optional<QDateTime>& value)
 {
@@ -120,10 +111,7 @@ Note VelkUserDefaults::transposition() const
     return Note::fromRawValue(*stored).value_or(Note::c);
 }
 
-std::optional<QDateTime> VelkUserDefaults::lastCloudKitSyncDate() const
-{
-    return date(lastCloudKitSyncDateKey);
-}
+std::optional<QDateTime> VelkUserDefaults::lastCloudKitSyncDate() const { return date(lastCloudKitSyncDateKey); }
 
 void VelkUserDefaults::setLastCloudKitSyncDate(const std::optional<QDateTime>& value)
 {
@@ -142,15 +130,12 @@ QDateTime VelkUserDefaults::installDate() const
     return created.isValid() ? created : QDateTime::currentDateTimeUtc();
 }
 
-QString VelkUserDefaults::key(const QString& prefix, TrainingMode mode)
-{
-    return prefix + mode.printedName();
-}
+QString VelkUserDefaults::key(const QString& prefix, TrainingMode mode) { return prefix + mode.printedName(); }
 
 QList<int> VelkUserDefaults::intArray(const QVariant& value)
 {
     QList<int> result;
-    if (!isList(value))
+    if (!UserDefaults::isList(value))
         return result;
     for (const QVariant& element : value.toList()) {
         if (UserDefaults::isInteger(element))
@@ -169,8 +154,9 @@ void VelkUserDefaults::setIntArray(const QList<int>& values, const QString& keyP
 
 QList<int> VelkUserDefaults::selectedQuestions(TrainingMode mode) const
 {
-    const QString storedKey = key(selectedQuestionsPrefix, mode);
-    if (!isList(defaults.object(storedKey))) {
+    // A list key holding anything but a list reads as absent, like the scalar keys.
+    const QVariant stored = defaults.object(key(selectedQuestionsPrefix, mode));
+    if (!UserDefaults::isList(stored)) {
         switch (mode.value()) {
         case TrainingMode::solvane:
             return {};
@@ -180,7 +166,7 @@ QList<int> VelkUserDefaults::selectedQuestions(TrainingMode mode) const
             return { 0, 1, 2, 3 };
         }
     }
-    return intArray(defaults.object(storedKey));
+    return intArray(stored);
 }
 
 void VelkUserDefaults::setSelectedQuestions(const QList<int>& questions, TrainingMode mode)
@@ -190,10 +176,10 @@ void VelkUserDefaults::setSelectedQuestions(const QList<int>& questions, Trainin
 
 QList<int> VelkUserDefaults::selectedOctaves(TrainingMode mode) const
 {
-    const QString storedKey = key(selectedOctavesPrefix, mode);
-    if (!isList(defaults.object(storedKey)))
+    const QVariant stored = defaults.object(key(selectedOctavesPrefix, mode));
+    if (!UserDefaults::isList(stored))
         return { 4 };
-    return intArray(defaults.object(storedKey));
+    return intArray(stored);
 }
 
 void VelkUserDefaults::setSelectedOctaves(const QList<int>& octaves, TrainingMode mode)

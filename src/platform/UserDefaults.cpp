@@ -98,10 +98,7 @@ QSettings::Format typedFormat()
     return format;
 }
 
-QString standardFilePath()
-{
-    return AppPaths::configDirectory() + QStringLiteral("/settings.json");
-}
+QString standardFilePath() { return AppPaths::configDirectory() + QStringLiteral("/settings.json"); }
 
 }
 
@@ -111,10 +108,7 @@ UserDefaults& UserDefaults::standard()
     return *defaults;
 }
 
-UserDefaults::UserDefaults(const QString& filePath)
-{
-    open(filePath);
-}
+UserDefaults::UserDefaults(const QString& filePath) { open(filePath); }
 
 UserDefaults::~UserDefaults() = default;
 
@@ -174,8 +168,7 @@ QString UserDefaults::string(const QString& key) const
 QVariantList UserDefaults::array(const QString& key) const
 {
     const QVariant value = object(key);
-    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList ? value.toList()
-                                                                                                  : QVariantList();
+    return isList(value) ? value.toList() : QVariantList();
 }
 
 bool UserDefaults::isInteger(const QVariant& value)
@@ -193,6 +186,11 @@ bool UserDefaults::isInteger(const QVariant& value)
     default:
         return false;
     }
+}
+
+bool UserDefaults::isList(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
 }
 
 void UserDefaults::set(const QString& key, const QVariant& value)

@@ -39,6 +39,8 @@ public:
 
     // Whether a stored value is of an integer kind (not a double, boolean or text).
     [[nodiscard]] static bool isInteger(const QVariant& value);
+    // Whether a stored value is a list.
+    [[nodiscard]] static bool isList(const QVariant& value);
 
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);

@@ -37,8 +37,6 @@ QStringList labelsOf(TrainingMode mode)
     return {};
 }
 
-QDateTime dayStart(const QDateTime& date) { return date.toLocalTime().date().startOfDay(); }
-
 // Writes the history straight into the tables, with the progress and mastery that the updates of
 // all its games would have left.
 void generateHistory(const QString& folder)
@@ -72,7 +70,7 @@ void generateHistory(const QString& folder)
                         result.serverCreationDate = result.localCreationDate.addSecs(5);
                     }
                     DataManager::shared().save(result);
-                    const qint64 dayKey = dayStart(result.creationDate()).toMSecsSinceEpoch();
+                    const qint64 dayKey = startOfDay(result.creationDate()).toMSecsSinceEpoch();
                     for (const QuestionResult& question : result._questionResults) {
                         auto& sum = progress[{ dayKey, question.questionDescription }];
                         sum.first += question.numQuestionsAsked;
@@ -131,7 +129,7 @@ namespace literal {
     {
         std::optional<float> best;
         for (const Result& result : gameResults(handle, mode)) {
-            if (result.learningDayNumber != day || (upTo && dayStart(result.creationDate) > *upTo))
+            if (result.learningDayNumber != day || (upTo && startOfDay(result.creationDate) > *upTo))
                 continue;
             if (!best || result.overallPercentage > *best)
                 best = result.overallPercentage;
@@ -146,7 +144,7 @@ namespace literal {
             float value = 0.0f;
             bool found = false;
             for (const Result& result : gameResults(handle, mode)) {
-                if (result.learningDayNumber != d || (date && dayStart(result.creationDate) > *date))
+                if (result.learningDayNumber != d || (date && startOfDay(result.creationDate) > *date))
                     continue;
                 if (!found || result.overallPercentage > value)
                     value = result.overallPercentage;
@@ -163,7 +161,7 @@ namespace literal {
             QList<QuestionResult> sorted = result._questionResults;
             sortQuestionResultsByScore(sorted);
             for (const QuestionResult& question : sorted) {
-                const qint64 day = dayStart(result.creationDate()).toMSecsSinceEpoch();
+                const qint64 day = startOfDay(result.creationDate()).toMSecsSinceEpoch();
                 std::optional<qint64> found;
                 auto all = handle.query("SELECT id, date, question FROM QuestionProgress ORDER BY id");
                 while (all->step()) {
@@ -191,7 +189,7 @@ namespace literal {
             }
             if (result._learningDayNumber) {
                 const TrainingMode mode = TrainingMode::fromRawValue(result._trainingMode).value();
-                const qint64 today = dayStart(result.creationDate()).toMSecsSinceEpoch();
+                const qint64 today = startOfDay(result.creationDate()).toMSecsSinceEpoch();
                 bool hasToday = false;
                 struct Stored {
                     qint64 id;
@@ -341,7 +339,7 @@ void checkAgainstReference()
     for (TrainingMode mode : TrainingMode::all()) {
         for (qint64 day = 0; day <= LearningDataProvider::days(mode).size() + 1; ++day) {
             for (const std::optional<QDateTime>& upTo :
-                { std::optional<QDateTime>(), std::optional(dayStart(QDateTime::currentDateTime().addDays(-400))) }) {
+                { std::optional<QDateTime>(), std::optional(startOfDay(QDateTime::currentDateTime().addDays(-400))) }) {
                 if (DataManager::shared().bestScore(day, mode, upTo) != literal::bestScore(*handle, day, mode, upTo))
                     differ("bestScore");
             }

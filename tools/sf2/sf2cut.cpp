@@ -131,9 +131,6 @@ int main(int argc, char** argv)
     } catch (const UsageError& error) {
         std::cerr << "sf2cut: " << error.message << '\n' << (error.showUsage ? usage : "");
         return exitUsage;
-    } catch (const sf2::Error& error) {
-        std::cerr << "sf2cut: " << error.what() << '\n';
-        return exitFailure;
     } catch (const std::exception& error) {
         std::cerr << "sf2cut: " << error.what() << '\n';
         return exitFailure;

@@ -395,11 +395,10 @@ std::optional<DataManager::ProgressOutcome> DataManager::applyProgress(Database&
             }
         }
         if (!hasMasteryOfDay) {
-            const QDateTime date = dateFromMilliseconds(day);
             auto insert
                 = handle.query("INSERT INTO OverallMastery (trainingMode, dayPercentages, date) VALUES (?, ?, ?)");
             insert->bind(1, trainingMode.rawValue());
-            insert->bind(2, scores.dayPercentages(learningDayCount(trainingMode), date));
+            insert->bind(2, scores.dayPercentages(learningDayCount(trainingMode), std::optional(day)));
             insert->bind(3, day);
             insert->run();
         }

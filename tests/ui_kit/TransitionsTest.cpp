@@ -40,6 +40,27 @@ public:
     }
 };
 
+// A list in a window that has presented a preview through the sliding delegate, with a swipe attached
+// to the preview.
+struct SlidingPreview {
+    Window window;
+    ViewController* list = new ViewController;
+    SlidingDelegate delegate;
+    ViewController* preview = new ViewController;
+
+    explicit SlidingPreview(bool animated)
+    {
+        window.setRootViewController(list);
+        window.makeKeyAndVisible();
+        preview->setTransitioningDelegate(&delegate);
+        list->present(preview, animated);
+        if (animated)
+            Scheduler::main().advance(1);
+        delegate.swipe = std::make_shared<SwipeInteractionController>();
+        delegate.swipe->attach(preview);
+    }
+};
+
 class VerticalDelegate final : public ViewControllerTransitioningDelegate {
 public:
     std::shared_ptr<ViewControllerAnimatedTransitioning> animationControllerForPresented(
@@ -109,16 +130,8 @@ private slots:
     {
         QFETCH(double, drag);
         QFETCH(bool, dismissed);
-        Window window;
-        auto* list = new ViewController;
-        window.setRootViewController(list);
-        window.makeKeyAndVisible();
-        SlidingDelegate delegate;
-        auto* preview = new ViewController;
-        preview->setTransitioningDelegate(&delegate);
-        list->present(preview, false);
-        delegate.swipe = std::make_shared<SwipeInteractionController>();
-        delegate.swipe->attach(preview);
+        SlidingPreview screens(false);
+        auto& [window, list, delegate, preview] = screens;
         auto* pan = preview->view()->findChild<ScreenEdgePanGestureRecognizer*>();
         QVERIFY(pan);
 
@@ -153,17 +166,8 @@ private slots:
 
     void tapDrivenDismissalRunsOnItsOwn()
     {
-        Window window;
-        auto* list = new ViewController;
-        window.setRootViewController(list);
-        window.makeKeyAndVisible();
-        SlidingDelegate delegate;
-        auto* preview = new ViewController;
-        preview->setTransitioningDelegate(&delegate);
-        list->present(preview, true);
-        Scheduler::main().advance(1);
-        delegate.swipe = std::make_shared<SwipeInteractionController>();
-        delegate.swipe->attach(preview);
+        SlidingPreview screens(true);
+        auto& [window, list, delegate, preview] = screens;
         preview->dismiss(true);
         Scheduler::main().advance(0.3);
         QVERIFY(preview->view()->x() > 0); // moving right by itself

@@ -2,6 +2,7 @@
 
 #include "ImageHelpers.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,7 +28,7 @@ protected:
             const QRect area = bar_->itemRect(i);
             const QColor colour = i == bar_->selected_ ? selectedTint : unselectedTint;
             const QRect iconArea = QRect(area.center().x() - 13, area.top() + 7, 26, 26) - item.imageInsets;
-            const QImage icon = imageNamed(item.imageName);
+            const QImage& icon = iconNamed(item.imageName);
             if (!icon.isNull())
                 painter.drawImage(iconArea, tinted(icon, colour));
             QFont font = painter.font();
@@ -41,7 +42,17 @@ protected:
     }
 
 private:
+    // The bar repaints with whatever moves beneath it, so each icon is read from the bundle only once.
+    const QImage& iconNamed(const QString& name)
+    {
+        auto found = icons_.find(name);
+        if (found == icons_.end())
+            found = icons_.insert(name, imageNamed(name));
+        return *found;
+    }
+
     TabBar* bar_;
+    QHash<QString, QImage> icons_;
 };
 
 TabBar::TabBar(QWidget* parent)

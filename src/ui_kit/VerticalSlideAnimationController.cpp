@@ -62,10 +62,11 @@ void VerticalSlideAnimationController::animateTransition(TransitionContext& cont
                 guardedStill->deleteLater();
             }
             keep->completeTransition(true);
+            const QImage background = themeBackgroundImage();
             if (guardedTo)
-                applyBackgroundImage(themeBackgroundImage(), guardedTo);
+                applyBackgroundImage(background, guardedTo);
             if (guardedFrom)
-                applyBackgroundImage(themeBackgroundImage(), guardedFrom);
+                applyBackgroundImage(background, guardedFrom);
             if (auto* window = Window::keyWindow(); window && guardedToView)
                 View::addSubview(window, guardedToView);
         });

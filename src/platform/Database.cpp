@@ -26,6 +26,19 @@ constexpr int busyTimeoutMilliseconds = 5000;
     std::_Exit(EXIT_FAILURE);
 }
 
+// Runs a transaction statement; another writer still holding the lock after the busy timeout is
+// waited for again.
+void executeWaitingForWriters(sqlite3* handle, const char* sql)
+{
+    for (;;) {
+        const int code = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK)
+            return;
+        if ((code & 0xff) != SQLITE_BUSY)
+            databaseFailure(handle, sql);
+    }
+}
+
 }
 
 void Database::Closer::operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
@@ -162,14 +175,7 @@ void Database::beginWrite()
 {
     if (inWrite_)
         databaseFailure(handle_.get(), "starting a write inside a write of the same handle");
-    for (;;) {
-        const int code = sqlite3_exec(handle_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (code == SQLITE_OK)
-            break;
-        // Another writer still holds the lock after the busy timeout: keep waiting for it.
-        if ((code & 0xff) != SQLITE_BUSY)
-            databaseFailure(handle_.get(), "BEGIN IMMEDIATE");
-    }
+    executeWaitingForWriters(handle_.get(), "BEGIN IMMEDIATE");
     inWrite_ = true;
 }
 
@@ -177,13 +183,7 @@ void Database::commitWrite()
 {
     if (!inWrite_)
         databaseFailure(handle_.get(), "committing without a write");
-    for (;;) {
-        const int code = sqlite3_exec(handle_.get(), "COMMIT", nullptr, nullptr, nullptr);
-        if (code == SQLITE_OK)
-            break;
-        if ((code & 0xff) != SQLITE_BUSY)
-            databaseFailure(handle_.get(), "COMMIT");
-    }
+    executeWaitingForWriters(handle_.get(), "COMMIT");
     inWrite_ = false;
 }
 

@@ -88,8 +88,6 @@ private:
     std::unique_ptr<sqlite3, Closer> handle_;
     bool inWrite_ = false;
     std::unordered_map<std::string, CachedStatement> statements_;
-
-    friend class Query;
 };
 
 // One use of a statement: bind, step, read; going out of scope resets it for the next use. It

@@ -39,8 +39,6 @@ namespace {
                     g.amount = map(g.amount);
     }
 
-    bool isLinked(uint16_t type) { return (type & (sampleType::right | sampleType::left | sampleType::linked)) != 0; }
-
 }
 
 SoundFont extractPreset(const SoundFont& font, uint16_t bank, uint16_t program)
@@ -66,7 +64,7 @@ SoundFont extractPreset(const SoundFont& font, uint16_t bank, uint16_t program)
     // be honoured, so the sample is cut as mono.
     auto pairedWith = [&](uint16_t index) -> std::optional<uint16_t> {
         const auto& sample = font.samples.at(index);
-        if (!isLinked(sample.type) || sample.link == index || font.samples.at(sample.link).link != index)
+        if (!sampleType::isLinked(sample.type) || sample.link == index || font.samples.at(sample.link).link != index)
             return std::nullopt;
         return sample.link;
     };

@@ -17,15 +17,6 @@ namespace {
     constexpr uint32_t zeroPointsAfterSample = 46;
     constexpr size_t maxIndex = std::numeric_limits<uint16_t>::max();
 
-    FourCC id(const char* text)
-    {
-        FourCC result {};
-        std::memcpy(result.data(), text, 4);
-        return result;
-    }
-
-    bool isLinked(uint16_t type) { return (type & (sampleType::right | sampleType::left | sampleType::linked)) != 0; }
-
     std::string quoted(const std::string& name) { return "'" + name + "'"; }
 
     // Zones of the headers [first, last), each header naming the first of its bags.
@@ -97,7 +88,7 @@ namespace {
         mods.push_back(Modulator {});
     }
 
-    bool isText(FourCC chunk) { return chunk != id("ifil") && chunk != id("iver"); }
+    bool isText(FourCC chunk) { return chunk != toFourCC("ifil") && chunk != toFourCC("iver"); }
 
     // Text fields end in a zero and have an even size.
     std::vector<char> textData(std::vector<char> data)
@@ -119,7 +110,8 @@ namespace {
     std::vector<InfoChunk> normalizedInfo(const std::vector<InfoChunk>& source, bool has24Bit)
     {
         auto find = [&](const char* name) {
-            return std::find_if(source.begin(), source.end(), [&](const InfoChunk& c) { return c.id == id(name); });
+            return std::find_if(
+                source.begin(), source.end(), [&](const InfoChunk& c) { return c.id == toFourCC(name); });
         };
         std::vector<InfoChunk> info;
         // The 24-bit chunk is only honoured by readers when the version says 2.04.
@@ -130,18 +122,18 @@ namespace {
                 static_cast<uint8_t>(ifil->data[2]) | (static_cast<uint8_t>(ifil->data[3]) << 8));
         if (has24Bit)
             minor = std::max<uint16_t>(minor, 4);
-        info.push_back(InfoChunk { id("ifil"), version(2, minor) });
+        info.push_back(InfoChunk { toFourCC("ifil"), version(2, minor) });
         auto isng = find("isng");
-        info.push_back(InfoChunk { id("isng"),
+        info.push_back(InfoChunk { toFourCC("isng"),
             textData(isng != source.end() ? isng->data : std::vector<char> { 'E', 'M', 'U', '8', '0', '0', '0' }) });
         auto inam = find("INAM");
-        info.push_back(InfoChunk { id("INAM"),
+        info.push_back(InfoChunk { toFourCC("INAM"),
             textData(
                 inam != source.end() ? inam->data : std::vector<char> { 'U', 'n', 't', 'i', 't', 'l', 'e', 'd' }) });
         for (const auto& entry : source) {
-            if (entry.id == id("ifil") || entry.id == id("isng") || entry.id == id("INAM"))
+            if (entry.id == toFourCC("ifil") || entry.id == toFourCC("isng") || entry.id == toFourCC("INAM"))
                 continue;
-            if (entry.id == id("iver") && entry.data.size() != 4)
+            if (entry.id == toFourCC("iver") && entry.data.size() != 4)
                 continue;
             info.push_back(isText(entry.id) ? InfoChunk { entry.id, textData(entry.data) } : entry);
         }
@@ -243,7 +235,7 @@ SoundFont fromRaw(const RawSoundFont& raw)
         if (h.start > h.end || h.end > raw.smpl.size())
             throw Error("corrupt sample " + quoted(h.name) + ": points " + std::to_string(h.start) + ".."
                 + std::to_string(h.end) + " outside the " + std::to_string(raw.smpl.size()) + " points of sample data");
-        if (isLinked(h.type) && h.link >= sampleCount)
+        if (sampleType::isLinked(h.type) && h.link >= sampleCount)
             throw Error("corrupt sample " + quoted(h.name) + ": linked to sample " + std::to_string(h.link) + " of "
                 + std::to_string(sampleCount));
         Sample s;
@@ -259,7 +251,7 @@ SoundFont fromRaw(const RawSoundFont& raw)
         s.sampleRate = h.sampleRate;
         s.originalPitch = h.originalPitch;
         s.pitchCorrection = h.pitchCorrection;
-        s.link = isLinked(h.type) ? h.link : 0;
+        s.link = sampleType::isLinked(h.type) ? h.link : 0;
         s.type = h.type;
         font.samples.push_back(std::move(s));
     }
@@ -306,7 +298,7 @@ RawSoundFont toRaw(const SoundFont& font)
             raw.sm24.insert(raw.sm24.end(), zeroPointsAfterSample, 0);
         }
         raw.shdr.push_back(SampleHeader { s.name, start, end, start + s.loopStart, start + s.loopEnd, s.sampleRate,
-            s.originalPitch, s.pitchCorrection, isLinked(s.type) ? s.link : uint16_t { 0 }, s.type });
+            s.originalPitch, s.pitchCorrection, sampleType::isLinked(s.type) ? s.link : uint16_t { 0 }, s.type });
     }
     if (raw.sm24.size() % 2)
         raw.sm24.push_back(0);

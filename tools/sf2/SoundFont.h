@@ -20,6 +20,9 @@ public:
 
 using FourCC = std::array<char, 4>;
 
+// The first four characters of `text`, which must have at least four.
+[[nodiscard]] constexpr FourCC toFourCC(const char* text) { return { text[0], text[1], text[2], text[3] }; }
+
 namespace gen {
     // Generator operators whose amounts this library has to understand.
     constexpr uint16_t attackVolEnv = 34;
@@ -37,6 +40,9 @@ namespace sampleType {
     constexpr uint16_t left = 4;
     constexpr uint16_t linked = 8;
     constexpr uint16_t rom = 0x8000;
+
+    // A stereo half or a member of a linked chain, whose link names its partner.
+    [[nodiscard]] constexpr bool isLinked(uint16_t type) { return (type & (right | left | linked)) != 0; }
 }
 
 struct Generator {

@@ -1,7 +1,6 @@
 #include "SoundFont.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -17,13 +16,6 @@ namespace {
         for (char c : id)
             text += (c >= 0x20 && c < 0x7f) ? c : '?';
         return text;
-    }
-
-    FourCC toFourCC(const char* text)
-    {
-        FourCC id {};
-        std::memcpy(id.data(), text, 4);
-        return id;
     }
 
     class Reader final {

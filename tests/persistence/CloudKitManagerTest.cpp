@@ -7,10 +7,10 @@
 #include "DispatchQueue.h"
 #include "FolderCloudDatabase.h"
 #include "NotificationCenter.h"
+#include "TemporaryDataDirectory.h"
 #include "TemporarySettings.h"
 #include "VelkUserDefaults.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,13 +21,7 @@ namespace {
 
 const QString offline = QStringLiteral("The network is offline.");
 
-// Runs every queued worker task, then the main-queue work they handed over.
-void settle()
-{
-    DispatchQueue::waitForGlobalTasks();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+constexpr auto settle = &TemporaryDataDirectory::settle;
 
 GameResult practiceResult(const QString& label, int correct, int asked, TrainingMode mode = TrainingMode::intervals)
 {
@@ -41,7 +35,7 @@ class CloudKitManagerTest final : public QObject {
 
 private:
     TemporarySettings settings_;
-    std::unique_ptr<QTemporaryDir> data_;
+    std::unique_ptr<TemporaryDataDirectory> data_;
     std::unique_ptr<QTemporaryDir> cloudDir_;
     std::shared_ptr<FolderCloudDatabase> cloud_;
     QStringList lines_;
@@ -91,8 +85,7 @@ private slots:
 
     void init()
     {
-        data_ = std::make_unique<QTemporaryDir>();
-        qputenv("VELK_DATA_DIR", data_->path().toUtf8());
+        data_ = std::make_unique<TemporaryDataDirectory>();
         settings_.reset();
         cloudDir_ = std::make_unique<QTemporaryDir>();
         cloud_ = std::make_shared<FolderCloudDatabase>(cloudDir_->filePath(QStringLiteral("cloud")));

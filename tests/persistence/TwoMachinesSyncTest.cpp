@@ -3,12 +3,11 @@
 #include "CloudRecordGameResult.h"
 #include "Console.h"
 #include "DataManager.h"
-#include "DispatchQueue.h"
 #include "FolderCloudDatabase.h"
 #include "NotificationCenter.h"
+#include "TemporaryDataDirectory.h"
 #include "UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,12 +16,7 @@
 
 namespace {
 
-void settle()
-{
-    DispatchQueue::waitForGlobalTasks();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+constexpr auto settle = &TemporaryDataDirectory::settle;
 
 // One simulated machine: its own database and settings; every machine shares the cloud folder.
 class Machine final {

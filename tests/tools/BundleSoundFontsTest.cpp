@@ -1,3 +1,4 @@
+#include "FluidHandles.h"
 #include "SoundFont.h"
 #include "SoundFontFixture.h"
 
@@ -5,19 +6,8 @@
 
 #include <QDir>
 #include <cmath>
-#include <fluidsynth.h>
-#include <memory>
 
 namespace {
-
-struct SettingsDeleter {
-    void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
-};
-struct SynthDeleter {
-    void operator()(fluid_synth_t* synth) const { delete_fluid_synth(synth); }
-};
-using Settings = std::unique_ptr<fluid_settings_t, SettingsDeleter>;
-using Synth = std::unique_ptr<fluid_synth_t, SynthDeleter>;
 
 constexpr int sampleRate = 44100;
 
@@ -25,8 +15,8 @@ QString bundleFile(const QString& name) { return QDir(qEnvironmentVariable("VELK
 
 // A synthesizer with no audio driver and no effects, holding one font.
 struct OfflineSynth {
-    Settings settings { new_fluid_settings() };
-    Synth synth;
+    FluidSettings settings { new_fluid_settings() };
+    FluidSynth synth;
     int fontId = FLUID_FAILED;
 
     explicit OfflineSynth(const QString& path)

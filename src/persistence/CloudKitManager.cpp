@@ -66,13 +66,7 @@ void CloudKitManager::recordSaved(const QString& databasePath, qint64 rowId, con
     if (error || !record) {
         Console::print(QStringLiteral("Error saving record: ")
             + (error ? error->localizedDescription : QStringLiteral("the cloud database returned no record")));
-        std::vector<CloudRecord> parked;
-        {
-            std::lock_guard lock(mutex_);
-            uploading_.erase({ databasePath, rowId });
-            parked = takeParkedIfIdle();
-        }
-        for (const CloudRecord& fetched : parked)
+        for (const CloudRecord& fetched : endUpload(databasePath, rowId))
             storeFetched(fetched);
         return;
     }
@@ -82,12 +76,7 @@ void CloudKitManager::recordSaved(const QString& databasePath, qint64 rowId, con
         if (auto stored = dataManager.resolve(ThreadSafeReference<GameResult>(rowId)))
             dataManager.setRecord(*stored, recordName, date);
         // Only now that the name is stored does a push stop seeing the result as unsynced.
-        std::vector<CloudRecord> parked;
-        {
-            std::lock_guard lock(mutex_);
-            uploading_.erase({ databasePath, rowId });
-            parked = takeParkedIfIdle();
-        }
+        std::vector<CloudRecord> parked = endUpload(databasePath, rowId);
         if (!parked.empty()) {
             DispatchQueue::global(DispatchQueue::QoS::utility, [this, parked = std::move(parked)] {
                 for (const CloudRecord& fetched : parked)
@@ -97,8 +86,10 @@ void CloudKitManager::recordSaved(const QString& databasePath, qint64 rowId, con
     });
 }
 
-std::vector<CloudRecord> CloudKitManager::takeParkedIfIdle()
+std::vector<CloudRecord> CloudKitManager::endUpload(const QString& databasePath, qint64 rowId)
 {
+    std::lock_guard lock(mutex_);
+    uploading_.erase({ databasePath, rowId });
     if (!uploading_.empty())
         return {};
     return std::exchange(parked_, {});

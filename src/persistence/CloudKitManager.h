@@ -49,9 +49,9 @@ private:
 
     [[nodiscard]] static std::shared_ptr<CloudDatabase> database();
     void storeFetched(const CloudRecord& record);
-    // Called with the mutex held once an upload has ended: the records parked while uploads
-    // were under way, when none is left.
-    [[nodiscard]] std::vector<CloudRecord> takeParkedIfIdle();
+    // Marks the upload of that result as ended; returns the records parked while uploads were
+    // under way, when none is left.
+    [[nodiscard]] std::vector<CloudRecord> endUpload(const QString& databasePath, qint64 rowId);
 
     mutable std::mutex mutex_;
     // Results whose upload has started and whose record name is not yet written back, by

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -67,7 +68,14 @@ double rms(const std::vector<float>& signal)
     return std::sqrt(sum / static_cast<double>(signal.size()));
 }
 
-bool fontIsBuilt(const QString& name) { return Bundle::main().path(name, QStringLiteral("sf2")).has_value(); }
+// Why a test that plays the bundle's "<name>.sf2" cannot run yet, or nothing when the font is there.
+std::optional<QString> unbuiltFont(const QString& name)
+{
+    if (Bundle::main().path(name, QStringLiteral("sf2")))
+        return std::nullopt;
+    return QStringLiteral("%1.sf2 is not in the bundle %2 yet: build the velk_sound_fonts target")
+        .arg(name, Bundle::main().resourcePath());
+}
 
 }
 
@@ -119,9 +127,8 @@ private slots:
         QFETCH(QList<double>, present);
         QFETCH(QList<double>, absent);
         const Sound instrument = Sound::fromRawValue(sound).value();
-        if (!fontIsBuilt(instrument.soundFontName()))
-            QSKIP(qPrintable(QStringLiteral("%1.sf2 is not in the bundle %2 yet: build the velk_sound_fonts target")
-                                 .arg(instrument.soundFontName(), Bundle::main().resourcePath())));
+        if (const auto unbuilt = unbuiltFont(instrument.soundFontName()))
+            QSKIP(qPrintable(*unbuilt));
 
         useSound(instrument);
         if (transposition >= 0)
@@ -161,9 +168,8 @@ private slots:
     {
         QFETCH(int, sound);
         const Sound instrument = Sound::fromRawValue(sound).value();
-        if (!fontIsBuilt(instrument.soundFontName()))
-            QSKIP(qPrintable(QStringLiteral("%1.sf2 is not in the bundle %2 yet: build the velk_sound_fonts target")
-                                 .arg(instrument.soundFontName(), Bundle::main().resourcePath())));
+        if (const auto unbuilt = unbuiltFont(instrument.soundFontName()))
+            QSKIP(qPrintable(*unbuilt));
         useSound(instrument);
         {
             SoundGenerator generator(instrument);
@@ -184,8 +190,8 @@ private slots:
 
     void timedStopSilencesTheNote()
     {
-        if (!fontIsBuilt(QStringLiteral("piano")))
-            QSKIP("piano.sf2 is not in the bundle yet: build the velk_sound_fonts target");
+        if (const auto unbuilt = unbuiltFont(QStringLiteral("piano")))
+            QSKIP(qPrintable(*unbuilt));
         SoundGenerator generator(Sound::piano);
         generator.play(Note::a, 4, 3.0);
         const double sounding = rms(render(*generator.sampler(), 3.0));
@@ -246,8 +252,8 @@ private slots:
 
     void intactSoundFontLetsTheProgramGoOn()
     {
-        if (!fontIsBuilt(QStringLiteral("piano")))
-            QSKIP("piano.sf2 is not in the bundle yet: build the velk_sound_fonts target");
+        if (const auto unbuilt = unbuiltFont(QStringLiteral("piano")))
+            QSKIP(qPrintable(*unbuilt));
         QProcess process;
         process.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(createGeneratorArgument), "0" });
         QVERIFY(process.waitForFinished(30000));

@@ -1,8 +1,8 @@
-#include "AudioEngine.h"
-#include "Scheduler.h"
-#include "SoundFontSampler.h"
-#include "SoundGenerator.h"
-#include "UserDefaults.h"
+#include "sound/AudioEngine.h"
+#include "platform/Scheduler.h"
+#include "sound/SoundFontSampler.h"
+#include "sound/SoundGenerator.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "AppDelegate.h"
-#include "Application.h"
+#include "app/AppDelegate.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv)
 {

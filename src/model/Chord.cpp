@@ -1,7 +1,7 @@
-#include "Chord.h"
+#include "model/Chord.h"
 
-#include "Localization.h"
-#include "RandomIndex.h"
+#include "platform/Localization.h"
+#include "model/RandomIndex.h"
 
 #include <QHash>
 

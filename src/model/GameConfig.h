@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Question.h"
+#include "model/Question.h"
 
 #include <optional>
 

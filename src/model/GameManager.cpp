@@ -1,6 +1,6 @@
-#include "GameManager.h"
+#include "model/GameManager.h"
 
-#include "RandomIndex.h"
+#include "model/RandomIndex.h"
 
 GameManager::GameManager(const GameConfig& config)
     : numQuestions(config.numQuestions)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GameConfig.h"
+#include "model/GameConfig.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
-#include "Instrument.h"
+#include "model/Instrument.h"
 
-#include "Localization.h"
+#include "platform/Localization.h"
 
 #include <array>
 

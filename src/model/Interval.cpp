@@ -1,7 +1,7 @@
-#include "Interval.h"
+#include "model/Interval.h"
 
-#include "Localization.h"
-#include "RandomIndex.h"
+#include "platform/Localization.h"
+#include "model/RandomIndex.h"
 
 #include <QHash>
 

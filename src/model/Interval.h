@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pitch.h"
+#include "model/Pitch.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "LearningDataProvider.h"
+#include "model/LearningDataProvider.h"
 
-#include "Bundle.h"
+#include "platform/Bundle.h"
 
 #include <QFile>
 #include <QStringConverter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LearningDay.h"
+#include "model/LearningDay.h"
 
 #include <QList>
 #include <QString>

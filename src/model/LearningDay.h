@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Question.h"
+#include "model/Question.h"
 
 // One day of a mode's curriculum.
 struct LearningDay {

@@ -1,7 +1,7 @@
-#include "Note.h"
+#include "model/Note.h"
 
-#include "Localization.h"
-#include "VelkUserDefaults.h"
+#include "platform/Localization.h"
+#include "model/VelkUserDefaults.h"
 
 #include <QHash>
 

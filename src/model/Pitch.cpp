@@ -1,6 +1,6 @@
-#include "Pitch.h"
+#include "model/Pitch.h"
 
-#include "VelkUserDefaults.h"
+#include "model/VelkUserDefaults.h"
 
 #include <QByteArray>
 #include <algorithm>

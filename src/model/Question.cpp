@@ -1,6 +1,6 @@
-#include "Question.h"
+#include "model/Question.h"
 
-#include "RandomIndex.h"
+#include "model/RandomIndex.h"
 
 #include <QHashFunctions>
 

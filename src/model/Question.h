@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Chord.h"
-#include "Interval.h"
-#include "Pitch.h"
-#include "TrainingMode.h"
+#include "model/Chord.h"
+#include "model/Interval.h"
+#include "model/Pitch.h"
+#include "model/TrainingMode.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Scale.h"
+#include "model/Scale.h"
 
-#include "Localization.h"
+#include "platform/Localization.h"
 
 std::optional<Scale> Scale::fromRawValue(qint64 rawValue)
 {

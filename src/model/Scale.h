@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Note.h"
+#include "model/Note.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Sound.h"
+#include "model/Sound.h"
 
-#include "Localization.h"
+#include "platform/Localization.h"
 
 std::optional<Sound> Sound::fromRawValue(qint64 rawValue)
 {

@@ -1,11 +1,11 @@
-#include "TrainingMode.h"
+#include "model/TrainingMode.h"
 
-#include "Bundle.h"
-#include "Chord.h"
-#include "Interval.h"
-#include "Localization.h"
-#include "Note.h"
-#include "VelkUserDefaults.h"
+#include "platform/Bundle.h"
+#include "model/Chord.h"
+#include "model/Interval.h"
+#include "platform/Localization.h"
+#include "model/Note.h"
+#include "model/VelkUserDefaults.h"
 
 #include <QHash>
 

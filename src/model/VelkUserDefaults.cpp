@@ -1,6 +1,6 @@
-#include "VelkUserDefaults.h"
+#include "model/VelkUserDefaults.h"
 
-#include "AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Instrument.h"
-#include "Note.h"
-#include "Scale.h"
-#include "Sound.h"
-#include "TrainingMode.h"
-#include "UserDefaults.h"
+#include "model/Instrument.h"
+#include "model/Note.h"
+#include "model/Scale.h"
+#include "model/Sound.h"
+#include "model/TrainingMode.h"
+#include "platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QList>

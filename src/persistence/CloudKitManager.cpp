@@ -1,13 +1,13 @@
-#include "CloudKitManager.h"
+#include "persistence/CloudKitManager.h"
 
-#include "ApplicationNotifications.h"
-#include "CloudRecordGameResult.h"
-#include "Console.h"
-#include "DataManager.h"
-#include "Database.h"
-#include "DispatchQueue.h"
-#include "NotificationCenter.h"
-#include "VelkUserDefaults.h"
+#include "platform/ApplicationNotifications.h"
+#include "persistence/CloudRecordGameResult.h"
+#include "platform/Console.h"
+#include "persistence/DataManager.h"
+#include "platform/Database.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NotificationCenter.h"
+#include "model/VelkUserDefaults.h"
 
 CloudKitManager& CloudKitManager::shared()
 {

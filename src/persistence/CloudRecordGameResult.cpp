@@ -1,4 +1,4 @@
-#include "CloudRecordGameResult.h"
+#include "persistence/CloudRecordGameResult.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CloudDatabase.h"
-#include "GameResult.h"
+#include "platform/CloudDatabase.h"
+#include "persistence/GameResult.h"
 
 #include <QString>
 

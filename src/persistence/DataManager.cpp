@@ -1,8 +1,8 @@
-#include "DataManager.h"
+#include "persistence/DataManager.h"
 
-#include "DispatchQueue.h"
-#include "LearningDataProvider.h"
-#include "NotificationCenter.h"
+#include "platform/DispatchQueue.h"
+#include "model/LearningDataProvider.h"
+#include "platform/NotificationCenter.h"
 
 #include <QTimeZone>
 

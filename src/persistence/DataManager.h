@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Database.h"
-#include "GameResult.h"
-#include "OverallMastery.h"
-#include "QuestionProgress.h"
-#include "ThreadSafeReference.h"
-#include "TrainingMode.h"
+#include "platform/Database.h"
+#include "persistence/GameResult.h"
+#include "persistence/OverallMastery.h"
+#include "persistence/QuestionProgress.h"
+#include "platform/ThreadSafeReference.h"
+#include "model/TrainingMode.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "GameResult.h"
+#include "persistence/GameResult.h"
 
 #include <cstdio>
 #include <cstdlib>

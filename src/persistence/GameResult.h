@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuestionResult.h"
-#include "ThreadSafeReference.h"
-#include "TrainingMode.h"
+#include "persistence/QuestionResult.h"
+#include "platform/ThreadSafeReference.h"
+#include "model/TrainingMode.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "LearningDayLock.h"
+#include "persistence/LearningDayLock.h"
 
-#include "DataManager.h"
+#include "persistence/DataManager.h"
 
 bool isLocked(const LearningDay& day)
 {

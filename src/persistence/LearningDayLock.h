@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LearningDay.h"
+#include "model/LearningDay.h"
 
 // Whether the learning day may not be played yet: day 1 never is; any other day is locked until
 // the best score of the day before it, in the same mode and over all dates, reaches 0.6. Computed

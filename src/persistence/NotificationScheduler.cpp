@@ -1,7 +1,7 @@
-#include "NotificationScheduler.h"
+#include "persistence/NotificationScheduler.h"
 
-#include "Console.h"
-#include "VelkUserDefaults.h"
+#include "platform/Console.h"
+#include "model/VelkUserDefaults.h"
 
 void NotificationScheduler::scheduleReminder()
 {

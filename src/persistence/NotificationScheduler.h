@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalNotificationCenter.h"
+#include "platform/LocalNotificationCenter.h"
 
 #include <optional>
 

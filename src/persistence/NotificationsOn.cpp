@@ -1,8 +1,8 @@
-#include "NotificationsOn.h"
+#include "persistence/NotificationsOn.h"
 
-#include "LocalNotificationCenter.h"
-#include "NotificationScheduler.h"
-#include "UserDefaults.h"
+#include "platform/LocalNotificationCenter.h"
+#include "persistence/NotificationScheduler.h"
+#include "platform/UserDefaults.h"
 
 void setNotificationsOn(bool on)
 {

@@ -1,6 +1,6 @@
-#include "OverallMastery.h"
+#include "persistence/OverallMastery.h"
 
-#include "DataManager.h"
+#include "persistence/DataManager.h"
 
 TrainingMode OverallMastery::trainingMode() const
 {

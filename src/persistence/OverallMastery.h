@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrainingMode.h"
+#include "model/TrainingMode.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "QuestionProgress.h"
+#include "persistence/QuestionProgress.h"
 
 QDateTime startOfDay(const QDateTime& date) { return date.toLocalTime().date().startOfDay(); }
 

@@ -1,4 +1,4 @@
-#include "QuestionResult.h"
+#include "persistence/QuestionResult.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "CloudDatabase.h"
+#include "platform/CloudDatabase.h"
 
-#include "AppPaths.h"
-#include "FolderCloudDatabase.h"
+#include "platform/AppPaths.h"
+#include "platform/FolderCloudDatabase.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "CloudRecordFile.h"
+#include "platform/CloudRecordFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

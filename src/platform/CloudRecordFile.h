@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CloudDatabase.h"
+#include "platform/CloudDatabase.h"
 
 #include <QByteArray>
 #include <QString>

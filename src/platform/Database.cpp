@@ -1,7 +1,7 @@
-#include "Database.h"
+#include "platform/Database.h"
 
-#include "AppPaths.h"
-#include "Bundle.h"
+#include "platform/AppPaths.h"
+#include "platform/Bundle.h"
 
 #include <QDir>
 #include <QFileInfo>

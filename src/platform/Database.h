@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseStatement.h"
+#include "platform/DatabaseStatement.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DatabaseStatement.h"
+#include "platform/DatabaseStatement.h"
 
 #include <sqlite3.h>
 

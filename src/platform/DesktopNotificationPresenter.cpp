@@ -1,6 +1,6 @@
-#include "DesktopNotificationPresenter.h"
+#include "platform/DesktopNotificationPresenter.h"
 
-#include "Console.h"
+#include "platform/Console.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotificationPresenter.h"
+#include "platform/NotificationPresenter.h"
 
 #include <QList>
 

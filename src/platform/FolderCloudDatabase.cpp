@@ -1,7 +1,7 @@
-#include "FolderCloudDatabase.h"
+#include "platform/FolderCloudDatabase.h"
 
-#include "CloudRecordFile.h"
-#include "DispatchQueue.h"
+#include "platform/CloudRecordFile.h"
+#include "platform/DispatchQueue.h"
 
 #include <QDir>
 #include <QFile>

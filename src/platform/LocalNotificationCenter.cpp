@@ -1,8 +1,8 @@
-#include "LocalNotificationCenter.h"
+#include "platform/LocalNotificationCenter.h"
 
-#include "AppPaths.h"
-#include "DesktopNotificationPresenter.h"
-#include "DispatchQueue.h"
+#include "platform/AppPaths.h"
+#include "platform/DesktopNotificationPresenter.h"
+#include "platform/DispatchQueue.h"
 
 #include <QDir>
 #include <QFile>

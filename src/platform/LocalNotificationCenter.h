@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NotificationPresenter.h"
-#include "Scheduler.h"
+#include "platform/NotificationPresenter.h"
+#include "platform/Scheduler.h"
 
 #include <QDateTime>
 #include <QList>

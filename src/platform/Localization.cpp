@@ -1,6 +1,6 @@
-#include "Localization.h"
+#include "platform/Localization.h"
 
-#include "Bundle.h"
+#include "platform/Bundle.h"
 
 #include <QCoreApplication>
 #include <QLocale>

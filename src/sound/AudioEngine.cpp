@@ -1,4 +1,4 @@
-#include "AudioEngine.h"
+#include "sound/AudioEngine.h"
 
 AudioEngine::~AudioEngine() { stop(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FluidHandles.h"
-#include "Sampler.h"
+#include "sound/FluidHandles.h"
+#include "sound/Sampler.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "SoundFontSampler.h"
+#include "sound/SoundFontSampler.h"
 
-#include "Bundle.h"
+#include "platform/Bundle.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FluidHandles.h"
-#include "Sampler.h"
+#include "sound/FluidHandles.h"
+#include "sound/Sampler.h"
 
 // A sampler on a FluidSynth synthesizer: dry (no reverb or chorus), one sound font at a time.
 class SoundFontSampler final : public Sampler {

@@ -1,9 +1,9 @@
-#include "SoundGenerator.h"
+#include "sound/SoundGenerator.h"
 
-#include "Bundle.h"
-#include "Scheduler.h"
-#include "SoundFontSampler.h"
-#include "VelkUserDefaults.h"
+#include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+#include "sound/SoundFontSampler.h"
+#include "model/VelkUserDefaults.h"
 
 SoundGenerator::SoundGenerator(Sound sound)
     : SoundGenerator(sound, std::make_shared<SoundFontSampler>())

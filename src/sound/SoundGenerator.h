@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AudioEngine.h"
-#include "Chord.h"
-#include "Interval.h"
-#include "Note.h"
-#include "Pitch.h"
-#include "Question.h"
-#include "Sampler.h"
-#include "Sound.h"
+#include "sound/AudioEngine.h"
+#include "model/Chord.h"
+#include "model/Interval.h"
+#include "model/Note.h"
+#include "model/Pitch.h"
+#include "model/Question.h"
+#include "sound/Sampler.h"
+#include "model/Sound.h"
 
 #include <cstdint>
 #include <map>

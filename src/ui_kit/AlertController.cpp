@@ -1,6 +1,6 @@
-#include "AlertController.h"
+#include "ui_kit/AlertController.h"
 
-#include "View.h"
+#include "ui_kit/View.h"
 
 #include <QLabel>
 #include <QPushButton>

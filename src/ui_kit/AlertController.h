@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewController.h"
+#include "ui_kit/ViewController.h"
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "Animator.h"
+#include "ui_kit/Animator.h"
 
-#include "Scheduler.h"
-#include "ViewLayer.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/ViewLayer.h"
 
 #include <algorithm>
 

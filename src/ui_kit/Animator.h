@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimingCurve.h"
+#include "ui_kit/TimingCurve.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "AttributedString.h"
+#include "ui_kit/AttributedString.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

@@ -1,7 +1,7 @@
-#include "Button.h"
+#include "ui_kit/Button.h"
 
-#include "StretchableImage.h"
-#include "View.h"
+#include "ui_kit/StretchableImage.h"
+#include "ui_kit/View.h"
 
 #include <QEvent>
 #include <QMouseEvent>

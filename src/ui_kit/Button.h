@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttributedString.h"
+#include "ui_kit/AttributedString.h"
 
 #include <QAbstractButton>
 #include <QColor>

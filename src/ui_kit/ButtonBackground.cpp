@@ -1,7 +1,7 @@
-#include "ButtonBackground.h"
+#include "ui_kit/ButtonBackground.h"
 
-#include "Button.h"
-#include "View.h"
+#include "ui_kit/Button.h"
+#include "ui_kit/View.h"
 
 #include <QPainter>
 

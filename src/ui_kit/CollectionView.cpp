@@ -1,7 +1,7 @@
-#include "CollectionView.h"
+#include "ui_kit/CollectionView.h"
 
-#include "Bundle.h"
-#include "LayoutConstraint.h"
+#include "platform/Bundle.h"
+#include "ui_kit/LayoutConstraint.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>

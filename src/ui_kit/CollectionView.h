@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableView.h"
+#include "ui_kit/TableView.h"
 
 #include <QAbstractScrollArea>
 

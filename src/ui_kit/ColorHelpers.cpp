@@ -1,4 +1,4 @@
-#include "ColorHelpers.h"
+#include "ui_kit/ColorHelpers.h"
 
 #include <algorithm>
 

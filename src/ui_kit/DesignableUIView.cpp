@@ -1,4 +1,4 @@
-#include "DesignableUIView.h"
+#include "ui_kit/DesignableUIView.h"
 
 DesignableUIView::DesignableUIView(QWidget* parent)
     : View(parent)

@@ -1,7 +1,7 @@
-#include "FadePresentAnimationController.h"
+#include "ui_kit/FadePresentAnimationController.h"
 
-#include "View.h"
-#include "ViewController.h"
+#include "ui_kit/View.h"
+#include "ui_kit/ViewController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewControllerTransitioning.h"
+#include "ui_kit/ViewControllerTransitioning.h"
 
 // Presents a screen by fading the old screen's subviews out and the new screen's in, one after the
 // other from top to bottom, each sinking or rising 10 points.

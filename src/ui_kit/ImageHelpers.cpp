@@ -1,6 +1,6 @@
-#include "ImageHelpers.h"
+#include "ui_kit/ImageHelpers.h"
 
-#include "Bundle.h"
+#include "platform/Bundle.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ImageView.h"
+#include "ui_kit/ImageView.h"
 
-#include "ImageHelpers.h"
+#include "ui_kit/ImageHelpers.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "LayoutConstraint.h"
+#include "ui_kit/LayoutConstraint.h"
 
-#include "Animator.h"
-#include "View.h"
+#include "ui_kit/Animator.h"
+#include "ui_kit/View.h"
 
 LayoutConstraint::LayoutConstraint(QWidget* view, double constant)
     : QObject(view)

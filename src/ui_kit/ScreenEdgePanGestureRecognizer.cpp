@@ -1,4 +1,4 @@
-#include "ScreenEdgePanGestureRecognizer.h"
+#include "ui_kit/ScreenEdgePanGestureRecognizer.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "SlideDismissAnimationController.h"
+#include "ui_kit/SlideDismissAnimationController.h"
 
-#include "View.h"
-#include "ViewController.h"
+#include "ui_kit/View.h"
+#include "ui_kit/ViewController.h"
 
 double SlideDismissAnimationController::transitionDuration(const TransitionContext*) const { return 0.6; }
 

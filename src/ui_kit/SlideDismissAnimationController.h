@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SwipeInteractionController.h"
-#include "ViewControllerTransitioning.h"
+#include "ui_kit/SwipeInteractionController.h"
+#include "ui_kit/ViewControllerTransitioning.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "SlidePresentAnimationController.h"
+#include "ui_kit/SlidePresentAnimationController.h"
 
-#include "View.h"
-#include "ViewController.h"
+#include "ui_kit/View.h"
+#include "ui_kit/ViewController.h"
 
 double SlidePresentAnimationController::transitionDuration(const TransitionContext*) const { return 0.6; }
 

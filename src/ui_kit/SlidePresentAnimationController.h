@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewControllerTransitioning.h"
+#include "ui_kit/ViewControllerTransitioning.h"
 
 // Presents a screen by sliding it in from the right edge while the screen under it slides out to
 // the left, on a spring.

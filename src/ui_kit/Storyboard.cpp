@@ -1,7 +1,7 @@
-#include "Storyboard.h"
+#include "ui_kit/Storyboard.h"
 
-#include "Bundle.h"
-#include "ViewController.h"
+#include "platform/Bundle.h"
+#include "ui_kit/ViewController.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "StretchableImage.h"
+#include "ui_kit/StretchableImage.h"
 
 #include <QPainter>
 

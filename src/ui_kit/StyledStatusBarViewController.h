@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewController.h"
+#include "ui_kit/ViewController.h"
 
 // A screen that asks for no status bar and, were there one, light text on a dark background.
 class StyledStatusBarViewController : public ViewController {

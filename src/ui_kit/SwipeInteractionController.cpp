@@ -1,6 +1,6 @@
-#include "SwipeInteractionController.h"
+#include "ui_kit/SwipeInteractionController.h"
 
-#include "ViewController.h"
+#include "ui_kit/ViewController.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScreenEdgePanGestureRecognizer.h"
-#include "ViewControllerTransitioning.h"
+#include "ui_kit/ScreenEdgePanGestureRecognizer.h"
+#include "ui_kit/ViewControllerTransitioning.h"
 
 #include <QPointer>
 

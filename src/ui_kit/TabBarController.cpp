@@ -1,6 +1,6 @@
-#include "TabBarController.h"
+#include "ui_kit/TabBarController.h"
 
-#include "ImageHelpers.h"
+#include "ui_kit/ImageHelpers.h"
 
 #include <QHash>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "View.h"
-#include "ViewController.h"
+#include "ui_kit/View.h"
+#include "ui_kit/ViewController.h"
 
 #include <QColor>
 #include <QImage>

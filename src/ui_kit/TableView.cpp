@@ -1,6 +1,6 @@
-#include "TableView.h"
+#include "ui_kit/TableView.h"
 
-#include "Bundle.h"
+#include "platform/Bundle.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>

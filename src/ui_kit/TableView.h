@@ -1,6 +1,6 @@
 #pragma once
 
-#include "View.h"
+#include "ui_kit/View.h"
 
 #include <QAbstractScrollArea>
 #include <QMap>

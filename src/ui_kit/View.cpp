@@ -1,7 +1,7 @@
-#include "View.h"
+#include "ui_kit/View.h"
 
-#include "Animator.h"
-#include "Scheduler.h"
+#include "ui_kit/Animator.h"
+#include "platform/Scheduler.h"
 
 #include <QEvent>
 #include <QLayout>

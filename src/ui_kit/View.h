@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewLayer.h"
+#include "ui_kit/ViewLayer.h"
 
 #include <QColor>
 #include <QFlags>

@@ -1,9 +1,9 @@
-#include "ViewController.h"
+#include "ui_kit/ViewController.h"
 
-#include "Storyboard.h"
-#include "TabBarController.h"
-#include "View.h"
-#include "Window.h"
+#include "ui_kit/Storyboard.h"
+#include "ui_kit/TabBarController.h"
+#include "ui_kit/View.h"
+#include "ui_kit/Window.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewControllerTransitioning.h"
+#include "ui_kit/ViewControllerTransitioning.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "ViewControllerTransitioning.h"
+#include "ui_kit/ViewControllerTransitioning.h"
 
-#include "Animator.h"
-#include "Scheduler.h"
-#include "ViewController.h"
-#include "ViewLayer.h"
+#include "ui_kit/Animator.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/ViewController.h"
+#include "ui_kit/ViewLayer.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "ViewLayer.h"
+#include "ui_kit/ViewLayer.h"
 
-#include "Animator.h"
-#include "Scheduler.h"
-#include "View.h"
+#include "ui_kit/Animator.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/View.h"
 
 #include <QImage>
 #include <QPainter>

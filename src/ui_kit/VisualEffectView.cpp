@@ -1,7 +1,7 @@
-#include "VisualEffectView.h"
+#include "ui_kit/VisualEffectView.h"
 
-#include "Animator.h"
-#include "DispatchQueue.h"
+#include "ui_kit/Animator.h"
+#include "platform/DispatchQueue.h"
 
 #include <QPainter>
 #include <QPointer>

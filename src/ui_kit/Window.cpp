@@ -1,7 +1,7 @@
-#include "Window.h"
+#include "ui_kit/Window.h"
 
-#include "View.h"
-#include "ViewController.h"
+#include "ui_kit/View.h"
+#include "ui_kit/ViewController.h"
 
 #include <QResizeEvent>
 

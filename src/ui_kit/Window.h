@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ViewController.h"
+#include "ui_kit/ViewController.h"
 
 // The program's window: it shows the root screen and, above it, every screen presented on top,
 // each filling the window whatever its size.

@@ -1,5 +1,5 @@
-#include "CloudRecordFile.h"
-#include "CloudRecordGameResult.h"
+#include "platform/CloudRecordFile.h"
+#include "persistence/CloudRecordGameResult.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "CloudRecordGameResult.h"
+#include "persistence/CloudRecordGameResult.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "GameManager.h"
+#include "model/GameManager.h"
 #include "TemporarySettings.h"
 
 #include <QTest>

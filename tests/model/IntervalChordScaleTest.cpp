@@ -1,6 +1,6 @@
-#include "Chord.h"
-#include "Interval.h"
-#include "Scale.h"
+#include "model/Chord.h"
+#include "model/Interval.h"
+#include "model/Scale.h"
 #include "TemporarySettings.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "LearningDataProvider.h"
+#include "model/LearningDataProvider.h"
 #include "TemporarySettings.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "Note.h"
+#include "model/Note.h"
 #include "TemporarySettings.h"
-#include "VelkUserDefaults.h"
+#include "model/VelkUserDefaults.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "Pitch.h"
+#include "model/Pitch.h"
 #include "TemporarySettings.h"
 
 #include <QTest>

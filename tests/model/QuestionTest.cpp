@@ -1,5 +1,5 @@
-#include "LearningDay.h"
-#include "Question.h"
+#include "model/LearningDay.h"
+#include "model/Question.h"
 #include "TemporarySettings.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "RandomIndex.h"
+#include "model/RandomIndex.h"
 
 #include <QTest>
 

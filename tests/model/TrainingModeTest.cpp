@@ -1,7 +1,7 @@
-#include "Instrument.h"
-#include "Sound.h"
+#include "model/Instrument.h"
+#include "model/Sound.h"
 #include "TemporarySettings.h"
-#include "TrainingMode.h"
+#include "model/TrainingMode.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "TemporarySettings.h"
-#include "VelkUserDefaults.h"
+#include "model/VelkUserDefaults.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "DataManager.h"
+#include "persistence/DataManager.h"
 #include "HistoryCheck.h"
 #include "TemporaryDataDirectory.h"
 

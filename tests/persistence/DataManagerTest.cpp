@@ -1,6 +1,6 @@
-#include "DataManager.h"
-#include "LearningDataProvider.h"
-#include "NotificationCenter.h"
+#include "persistence/DataManager.h"
+#include "model/LearningDataProvider.h"
+#include "platform/NotificationCenter.h"
 #include "TemporaryDataDirectory.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataManager.h"
+#include "persistence/DataManager.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "LearningDayLock.h"
-#include "DataManager.h"
-#include "LearningDataProvider.h"
+#include "persistence/LearningDayLock.h"
+#include "persistence/DataManager.h"
+#include "model/LearningDataProvider.h"
 #include "TemporaryDataDirectory.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "NotificationScheduler.h"
-#include "Console.h"
-#include "DispatchQueue.h"
-#include "LocalNotificationCenter.h"
-#include "NotificationsOn.h"
+#include "persistence/NotificationScheduler.h"
+#include "platform/Console.h"
+#include "platform/DispatchQueue.h"
+#include "platform/LocalNotificationCenter.h"
+#include "persistence/NotificationsOn.h"
 #include "TemporarySettings.h"
-#include "VelkUserDefaults.h"
+#include "model/VelkUserDefaults.h"
 
 #include <QTemporaryDir>
 #include <QTest>

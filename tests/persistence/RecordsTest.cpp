@@ -1,6 +1,6 @@
-#include "DataManager.h"
-#include "GameResult.h"
-#include "QuestionProgress.h"
+#include "persistence/DataManager.h"
+#include "persistence/GameResult.h"
+#include "persistence/QuestionProgress.h"
 #include "TemporaryDataDirectory.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // Helper process of KilledWriterTest: stores game results as fast as it can into the database of
 // VELK_DATA_DIR and prints "committed <row>" after each save, until it is killed.
-#include "DataManager.h"
+#include "persistence/DataManager.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DispatchQueue.h"
+#include "platform/DispatchQueue.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

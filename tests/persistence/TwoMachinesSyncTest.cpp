@@ -1,12 +1,12 @@
-#include "ApplicationNotifications.h"
-#include "CloudKitManager.h"
-#include "CloudRecordGameResult.h"
-#include "Console.h"
-#include "DataManager.h"
-#include "FolderCloudDatabase.h"
-#include "NotificationCenter.h"
+#include "platform/ApplicationNotifications.h"
+#include "persistence/CloudKitManager.h"
+#include "persistence/CloudRecordGameResult.h"
+#include "platform/Console.h"
+#include "persistence/DataManager.h"
+#include "platform/FolderCloudDatabase.h"
+#include "platform/NotificationCenter.h"
 #include "TemporaryDataDirectory.h"
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>
 #include <QTest>

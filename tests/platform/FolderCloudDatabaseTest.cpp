@@ -1,6 +1,6 @@
-#include "FolderCloudDatabase.h"
-#include "CloudRecordFile.h"
-#include "DispatchQueue.h"
+#include "platform/FolderCloudDatabase.h"
+#include "platform/CloudRecordFile.h"
+#include "platform/DispatchQueue.h"
 
 #include <QDir>
 #include <QFile>

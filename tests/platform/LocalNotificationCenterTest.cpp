@@ -1,8 +1,8 @@
-#include "LocalNotificationCenter.h"
-#include "Console.h"
-#include "DesktopNotificationPresenter.h"
-#include "DispatchQueue.h"
-#include "Scheduler.h"
+#include "platform/LocalNotificationCenter.h"
+#include "platform/Console.h"
+#include "platform/DesktopNotificationPresenter.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Scheduler.h"
 
 #include <QFile>
 #include <QTemporaryDir>

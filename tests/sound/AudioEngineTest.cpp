@@ -1,4 +1,4 @@
-#include "AudioEngine.h"
+#include "sound/AudioEngine.h"
 #include "RecordingSampler.h"
 
 #include <QTemporaryFile>

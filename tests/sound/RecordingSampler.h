@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sampler.h"
-#include "Scheduler.h"
+#include "sound/Sampler.h"
+#include "platform/Scheduler.h"
 
 #include <QList>
 

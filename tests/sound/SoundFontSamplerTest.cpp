@@ -1,7 +1,7 @@
-#include "SoundFontSampler.h"
-#include "Bundle.h"
-#include "Scheduler.h"
-#include "SoundGenerator.h"
+#include "sound/SoundFontSampler.h"
+#include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+#include "sound/SoundGenerator.h"
 #include "TemporarySettings.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "SoundGenerator.h"
+#include "sound/SoundGenerator.h"
 #include "RecordingSampler.h"
-#include "Scheduler.h"
+#include "platform/Scheduler.h"
 #include "TemporarySettings.h"
 
 #include <QTemporaryFile>

@@ -1,4 +1,4 @@
-#include "FluidHandles.h"
+#include "sound/FluidHandles.h"
 #include "SoundFont.h"
 #include "SoundFontFixture.h"
 

@@ -1,6 +1,6 @@
-#include "AlertController.h"
-#include "Scheduler.h"
-#include "Window.h"
+#include "ui_kit/AlertController.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/Window.h"
 
 #include <QPushButton>
 #include <QTest>

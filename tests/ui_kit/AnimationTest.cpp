@@ -1,7 +1,7 @@
-#include "LayoutConstraint.h"
-#include "Scheduler.h"
-#include "TimingCurve.h"
-#include "View.h"
+#include "ui_kit/LayoutConstraint.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/TimingCurve.h"
+#include "ui_kit/View.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "CollectionView.h"
-#include "Scheduler.h"
-#include "TableView.h"
+#include "ui_kit/CollectionView.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/TableView.h"
 
 #include <QLabel>
 #include <QTest>

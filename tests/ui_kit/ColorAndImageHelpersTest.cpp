@@ -1,8 +1,8 @@
-#include "Button.h"
-#include "ButtonBackground.h"
-#include "ColorHelpers.h"
-#include "DesignableUIView.h"
-#include "ImageHelpers.h"
+#include "ui_kit/Button.h"
+#include "ui_kit/ButtonBackground.h"
+#include "ui_kit/ColorHelpers.h"
+#include "ui_kit/DesignableUIView.h"
+#include "ui_kit/ImageHelpers.h"
 
 #include <QPainter>
 #include <QTest>

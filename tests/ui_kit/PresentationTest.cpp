@@ -1,8 +1,8 @@
-#include "Scheduler.h"
-#include "Storyboard.h"
-#include "View.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/Storyboard.h"
+#include "ui_kit/View.h"
+#include "ui_kit/ViewController.h"
+#include "ui_kit/Window.h"
 
 #include <QTest>
 

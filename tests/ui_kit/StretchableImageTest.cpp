@@ -1,5 +1,5 @@
-#include "StretchableImage.h"
-#include "ImageHelpers.h"
+#include "ui_kit/StretchableImage.h"
+#include "ui_kit/ImageHelpers.h"
 
 #include <QGuiApplication>
 #include <QPainter>

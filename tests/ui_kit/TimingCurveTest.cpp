@@ -1,4 +1,4 @@
-#include "TimingCurve.h"
+#include "ui_kit/TimingCurve.h"
 
 #include <QTest>
 

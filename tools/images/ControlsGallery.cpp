@@ -2,19 +2,19 @@
 // Draws the styled controls in every training mode, one picture per naming style, over a theme
 // background, so that their look can be checked by eye: gallery_<style>.png.
 
-#include "AccidentalButton.h"
-#include "AccidentalLabel.h"
-#include "BundleFonts.h"
-#include "ColoredButton.h"
-#include "ColoredProgressView.h"
-#include "ImageHelpers.h"
-#include "Note.h"
-#include "RoundShadowButton.h"
-#include "Scheduler.h"
-#include "SelectableColoredButton.h"
-#include "UserDefaults.h"
-#include "View.h"
-#include "Waveform.h"
+#include "controls/AccidentalButton.h"
+#include "controls/AccidentalLabel.h"
+#include "controls/BundleFonts.h"
+#include "controls/ColoredButton.h"
+#include "controls/ColoredProgressView.h"
+#include "ui_kit/ImageHelpers.h"
+#include "model/Note.h"
+#include "controls/RoundShadowButton.h"
+#include "platform/Scheduler.h"
+#include "controls/SelectableColoredButton.h"
+#include "platform/UserDefaults.h"
+#include "ui_kit/View.h"
+#include "controls/Waveform.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Drawings.h"
 
-#include "TrainingMode.h"
+#include "model/TrainingMode.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

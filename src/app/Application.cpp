@@ -1,0 +1,108 @@
+#include "app/Application.h"
+
+#include "app/AppDelegate.h"
+#include "platform/ApplicationNotifications.h"
+#include "platform/DispatchQueue.h"
+#include "platform/LocalNotificationCenter.h"
+#include "platform/Localization.h"
+#include "app/MainStoryboard.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/Storyboard.h"
+#include "platform/UserDefaults.h"
+#include "ui_kit/ViewController.h"
+#include "ui_kit/Window.h"
+
+#include "controls/BundleFonts.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QPointer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Time for the first screen to settle (tints computed, first animations run) before a screenshot.
+constexpr double screenshotDelay = 0.8;
+
+}
+
+int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& makeDelegate)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velk"));
+    QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
+
+    QCommandLineParser options;
+    options.addHelpOption();
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window to <file> once it has settled, then quit."),
+        QStringLiteral("file"));
+    const QCommandLineOption printRoot(
+        QStringLiteral("print-root-screen"), QStringLiteral("Print the identifier of the first screen, then quit."));
+    const QCommandLineOption theme(QStringLiteral("theme"),
+        QStringLiteral("Store <index> as the theme before starting."), QStringLiteral("index"));
+    options.addOptions({ screenshot, printRoot, theme });
+    options.process(application);
+
+    installTranslations();
+    registerBundleFonts();
+    registerShellScreens(Storyboard::named(QStringLiteral("Main")));
+    if (options.isSet(theme))
+        UserDefaults::standard().set(QStringLiteral("themeIndex"), options.value(theme).toInt());
+
+    Window window;
+    std::unique_ptr<AppDelegate> delegate(makeDelegate());
+    delegate->setWindow(&window);
+
+    // Whether the last activation was posted and no deactivation followed, so that one activation
+    // is never posted twice.
+    auto active = std::make_shared<bool>(false);
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
+        [delegate = delegate.get(), active](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                delegate->applicationDidBecomeActive();
+                if (!*active)
+                    NotificationCenter::defaultCenter().post(ApplicationNotification::didBecomeActive);
+                *active = true;
+            } else if (*active) {
+                *active = false;
+                delegate->applicationWillResignActive();
+            }
+        });
+
+    delegate->didFinishLaunchingWithOptions();
+    // Pending reminders are shown as desktop notifications for as long as the program runs.
+    LocalNotificationCenter::current().startDelivering();
+
+    if (options.isSet(printRoot)) {
+        const ViewController* root = window.rootViewController();
+        std::printf("root screen: %s\n", root ? qPrintable(root->storyboardIdentifier()) : "none");
+        std::fflush(stdout);
+        return 0;
+    }
+    if (options.isSet(screenshot)) {
+        const QString file = options.value(screenshot);
+        Scheduler::main().after(screenshotDelay, [&window, file] {
+            DispatchQueue::waitForGlobalTasks();
+            QCoreApplication::processEvents();
+            const bool saved = window.grab().save(file);
+            std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+            std::fflush(stdout);
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    // The window's application state need not change at start-up; the first activation is posted
+    // here so that the first sync runs once the root screen is in place.
+    DispatchQueue::main([active] {
+        if (!*active) {
+            *active = true;
+            NotificationCenter::defaultCenter().post(ApplicationNotification::didBecomeActive);
+        }
+    });
+    const int code = QApplication::exec();
+    delegate->applicationWillTerminate();
+    return code;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui_kit/Button.h"
+
+// A button whose title may be a note name: it re-titles itself into the user's naming style and
+// draws sharp and flat signs smaller and raised.
+class AccidentalButton : public Button {
+    Q_OBJECT
+
+public:
+    explicit AccidentalButton(QWidget* parent = nullptr);
+
+    // The title edge insets of the styled buttons: the title sits a little above the centre.
+    static inline const QMarginsF styledTitleInsets { 0, -7, 0, 0 };
+
+    // Re-titles a button whose title names a note into the naming style of the settings.
+    virtual void applyNoteNaming();
+    // Rebuilds the styled title of the normal state from its plain title.
+    virtual void styleAccidentals();
+
+    void awakeFromNib() override;
+    void setTitle(const std::optional<QString>& title, ControlState state = ControlState::normal) override;
+};

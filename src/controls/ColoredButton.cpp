@@ -1,0 +1,33 @@
+#include "controls/ColoredButton.h"
+
+#include "ui_kit/ImageHelpers.h"
+#include "ui_kit/View.h"
+
+QColor qColor(RgbColor color) { return QColor(color.red, color.green, color.blue); }
+
+ColoredButton::ColoredButton(QWidget* parent)
+    : AccidentalButton(parent)
+{
+}
+
+QString ColoredButton::backgroundImageName(TrainingMode mode) { return mode.imageName(QStringLiteral("button_")); }
+
+void ColoredButton::awakeFromNib()
+{
+    applyNoteNaming();
+    applyTrainingModeStyle();
+    styleAccidentals();
+}
+
+void ColoredButton::setTitle(const std::optional<QString>& title, ControlState state)
+{
+    AccidentalButton::setTitle(title, state);
+    applyTrainingModeStyle();
+}
+
+void ColoredButton::applyTrainingModeStyle()
+{
+    setBackgroundImage(imageNamed(backgroundImageName(trainingMode_)), ControlState::normal);
+    View::performWithoutAnimation([this] { setAttributedTitleColor(qColor(trainingMode_.color())); });
+    setTitleEdgeInsets(styledTitleInsets);
+}

@@ -1,0 +1,101 @@
+#include "controls/Waveform.h"
+
+#include "controls/SineWaveView.h"
+#include "controls/WaveformDelegate.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+
+Waveform::Waveform(QWidget* parent)
+    : View(parent)
+{
+}
+
+Waveform::~Waveform()
+{
+    if (displayLink_)
+        Scheduler::main().removeFrameCallback(*displayLink_);
+}
+
+void Waveform::awakeFromNib() { setup(); }
+
+void Waveform::setup()
+{
+    if (displayLink_)
+        return;
+    displayLink_ = Scheduler::main().addFrameCallback([this](double) { updateWaveformView(); });
+
+    waveformView_ = new SineWaveView(this);
+    waveformView_->setGeometry(rect());
+    waveformView_->setWaveColor(Qt::white);
+    waveformView_->setPrimaryWaveLineWidth(3.0);
+    waveformView_->setSecondaryWaveLineWidth(1.0);
+    waveformView_->setPhaseShift(-1.0);
+    waveformView_->setIdleAmplitude(0.0);
+    waveformView_->show();
+
+    View::setBackgroundColor(this, QColor(Qt::transparent));
+}
+
+void Waveform::pulse(double duration)
+{
+    numberOfAnimationFrames_ = risingFrames;
+    increasing_ = true;
+    animating_ = true;
+    // A pulse at least one frame long: the fall divides by its frame count.
+    const int fallingFrames = std::max(1, int(duration * 60));
+    delay(risingFrames / 60.0, [self = QPointer<Waveform>(this), fallingFrames] {
+        if (!self)
+            return;
+        self->numberOfAnimationFrames_ = fallingFrames;
+        self->increasing_ = false;
+        self->animating_ = true;
+    });
+}
+
+void Waveform::updateWaveformView()
+{
+    if (animating_ && increasing_) {
+        currentAmplitude_ += maxAmplitude / numberOfAnimationFrames_;
+        if (currentAmplitude_ >= maxAmplitude)
+            animating_ = false;
+    } else if (animating_) {
+        currentAmplitude_ -= maxAmplitude / numberOfAnimationFrames_;
+        if (currentAmplitude_ <= minAmplitude)
+            animating_ = false;
+    }
+    if (waveformView_)
+        waveformView_->updateWithLevel(currentAmplitude_);
+}
+
+void Waveform::tapAction()
+{
+    if (delegate_)
+        delegate_->waveformTapped();
+}
+
+void Waveform::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    layoutSubviews();
+}
+
+void Waveform::layoutSubviews()
+{
+    if (waveformView_)
+        waveformView_->setGeometry(rect());
+}
+
+void Waveform::mousePressEvent(QMouseEvent* event)
+{
+    tapStarted_ = displayLink_ && View::isUserInteractionEnabled(this) && event->button() == Qt::LeftButton;
+    event->setAccepted(tapStarted_);
+}
+
+void Waveform::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tapped = tapStarted_ && rect().contains(event->position().toPoint());
+    tapStarted_ = false;
+    if (tapped)
+        tapAction();
+}

@@ -1,0 +1,83 @@
+#include "app/AppDelegate.h"
+#include "app/MainStoryboard.h"
+#include "ui_kit/Storyboard.h"
+#include "ui_kit/TabBarController.h"
+#include "TemporarySettings.h"
+#include "ui_kit/Window.h"
+
+#include <QTest>
+
+namespace {
+
+class OnboardingStandIn final : public ViewController { };
+
+}
+
+class AppDelegateTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerShellScreens(Storyboard::named(QStringLiteral("Main"))); }
+    void init() { settings_.reset(); }
+
+    void hasPlayedGameSinceLaunchIsClearedAtEveryLaunch()
+    {
+        settings_.defaults().set(QStringLiteral("hasSeenTutorial"), true);
+        settings_.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+        Window window;
+        AppDelegate delegate;
+        delegate.setWindow(&window);
+        QVERIFY(delegate.didFinishLaunchingWithOptions());
+        QVERIFY(settings_.defaults().contains(QStringLiteral("hasPlayedGameSinceLaunch")));
+        QCOMPARE(settings_.defaults().boolean(QStringLiteral("hasPlayedGameSinceLaunch")), false);
+    }
+
+    void withoutTheOnboardingAFirstLaunchShowsTheMainScreen()
+    {
+        Window window;
+        AppDelegate delegate;
+        delegate.setWindow(&window);
+        delegate.setupRootViewController();
+        QVERIFY(window.rootViewController());
+        QCOMPARE(window.rootViewController()->storyboardIdentifier(), QStringLiteral("main"));
+        QVERIFY(window.isVisible());
+    }
+
+    void rootScreenFollowsHasSeenTutorial_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("absent: the onboarding") << QVariant() << QStringLiteral("confetti");
+        QTest::newRow("false: the onboarding") << QVariant(false) << QStringLiteral("confetti");
+        QTest::newRow("true: the main screen") << QVariant(true) << QStringLiteral("main");
+    }
+    void rootScreenFollowsHasSeenTutorial()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, root);
+        Storyboard::named(QStringLiteral("Main")).registerViewController(QStringLiteral("confetti"), [] {
+            return new OnboardingStandIn;
+        });
+        if (stored.isValid())
+            settings_.defaults().set(QStringLiteral("hasSeenTutorial"), stored);
+        Window window;
+        AppDelegate delegate;
+        delegate.setWindow(&window);
+        delegate.setupRootViewController();
+        QCOMPARE(window.rootViewController()->storyboardIdentifier(), root);
+        QCOMPARE(qobject_cast<TabBarController*>(window.rootViewController()) != nullptr, root == "main");
+    }
+
+    void withoutAWindowNothingIsInstalled()
+    {
+        AppDelegate delegate;
+        delegate.setupRootViewController();
+        QVERIFY(!delegate.window());
+    }
+
+private:
+    TemporarySettings settings_;
+};
+
+QTEST_MAIN(AppDelegateTest)
+#include "AppDelegateTest.moc"

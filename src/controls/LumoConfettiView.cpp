@@ -16,6 +16,11 @@ namespace {
 
 // The pieces are repainted tile by tile: where they were and where they are now, nothing else.
 constexpr int tileSize = 32;
+// Pieces turn in steps of 9 degrees and shrink in steps of 1/8: finer than the eye follows on a
+// piece a few points long that spins about once a second and falls through the window in two,
+// and coarse enough that all the pictures of a rain take a few megabytes.
+constexpr int angleSteps = 40;
+constexpr int scaleSteps = 8;
 
 double uniform(std::mt19937& random, double from, double to)
 {
@@ -78,6 +83,47 @@ void LumoConfettiView::Emitter::setEmitterCells(std::vector<EmitterCell> cells)
         tinted_.push_back(multiplied(cell.contents, cell.color));
     pending_.assign(cells_.size(), 0.0);
     particles_.clear();
+    sprites_.assign(cells_.size(), {});
+}
+
+const QImage& LumoConfettiView::Emitter::sprite(int cell, double rotation, double scale, double devicePixelRatio)
+{
+    static const QImage none;
+    const int scaleStep = int(std::lround(scale * scaleSteps));
+    const QImage& contents = tinted_[std::size_t(cell)];
+    if (scaleStep <= 0 || contents.isNull())
+        return none;
+    if (devicePixelRatio != spriteRatio_) {
+        sprites_.assign(cells_.size(), {});
+        spriteRatio_ = devicePixelRatio;
+    }
+    const double turns = rotation / (2 * std::numbers::pi);
+    int angleStep = int(std::lround((turns - std::floor(turns)) * angleSteps)) % angleSteps;
+    std::vector<QImage>& sprites = sprites_[std::size_t(cell)];
+    const auto index = std::size_t(scaleStep * angleSteps + angleStep);
+    if (index >= sprites.size())
+        sprites.resize(index + 1);
+    QImage& sprite = sprites[index];
+    if (sprite.isNull()) {
+        const double stepScale = double(scaleStep) / scaleSteps;
+        const double angle = 2 * std::numbers::pi * angleStep / angleSteps;
+        const QSizeF size = QSizeF(contents.size()) / contents.devicePixelRatio();
+        // The turned picture's bounding box, one pixel more all round for the smoothed edges.
+        const double c = std::abs(std::cos(angle)) * stepScale;
+        const double s = std::abs(std::sin(angle)) * stepScale;
+        const QSize pixels(int(std::ceil((size.width() * c + size.height() * s) * devicePixelRatio)) + 2,
+            int(std::ceil((size.width() * s + size.height() * c) * devicePixelRatio)) + 2);
+        sprite = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(devicePixelRatio);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(pixels.width() / devicePixelRatio / 2, pixels.height() / devicePixelRatio / 2);
+        painter.rotate(360.0 * angleStep / angleSteps);
+        painter.scale(stepScale, stepScale);
+        painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), contents);
+    }
+    return sprite;
 }
 
 void LumoConfettiView::Emitter::advance(double seconds, std::mt19937& random)
@@ -126,6 +172,16 @@ void LumoConfettiView::Emitter::spawn(int cellIndex, double age, std::mt19937& r
     particle.initialScale = cell.scale + cell.scaleRange * uniform(random, -1, 1);
     particle.scaleSpeed = cell.scaleSpeed;
     particles_.push_back(particle);
+}
+
+std::size_t LumoConfettiView::Emitter::spriteBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& sprites : sprites_) {
+        for (const QImage& sprite : sprites)
+            bytes += std::size_t(sprite.sizeInBytes());
+    }
+    return bytes;
 }
 
 LumoConfettiView::LumoConfettiView(QWidget* parent)
@@ -314,27 +370,20 @@ void LumoConfettiView::paintEvent(QPaintEvent* event)
     if (particleCount() == 0)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double ratio = devicePixelRatioF();
     const QRectF exposed = event->rect();
     for (const auto& emitter : emitters_) {
         for (const Particle& particle : emitter->particles()) {
             const double scale = particle.scale();
             if (scale <= 0)
                 continue;
-            const QImage& image = emitter->tintedContents(particle.cell);
-            if (image.isNull())
+            const QImage& sprite = emitter->sprite(particle.cell, particle.rotation(), scale, ratio);
+            if (sprite.isNull())
                 continue;
-            const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
-            const double reach = 0.5 * std::hypot(size.width(), size.height()) * scale;
-            const QPointF at = particle.position();
-            if (!exposed.intersects(QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach)))
-                continue;
-            QTransform transform;
-            transform.translate(at.x(), at.y());
-            transform.rotateRadians(particle.rotation());
-            transform.scale(scale, scale);
-            painter.setTransform(transform);
-            painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), image);
+            const QSizeF size = QSizeF(sprite.size()) / sprite.devicePixelRatio();
+            const QRectF bounds(particle.position() - QPointF(size.width() / 2, size.height() / 2), size);
+            if (exposed.intersects(bounds))
+                painter.drawImage(bounds.topLeft(), sprite);
         }
     }
 }

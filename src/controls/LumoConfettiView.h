@@ -98,6 +98,12 @@ public:
 
         // The coloured picture of the cell's pieces (the contents times the colour).
         [[nodiscard]] const QImage& tintedContents(int cell) const { return tinted_[std::size_t(cell)]; }
+        // The cell's picture turned and scaled as a piece shows it, to be drawn without a transform;
+        // null for a piece too small to see. Made once per step of angle and scale and reused:
+        // turning the picture anew for every piece at every frame costs more than a frame may take.
+        [[nodiscard]] const QImage& sprite(int cell, double rotation, double scale, double devicePixelRatio);
+        // The memory that the turned pictures made so far take.
+        [[nodiscard]] std::size_t spriteBytes() const;
         // Adds a piece in flight (benchmarks set up a crowd in one step).
         void addParticle(const Particle& particle) { particles_.push_back(particle); }
 
@@ -109,6 +115,8 @@ public:
         float birthRate_ = 1;
         std::vector<EmitterCell> cells_;
         std::vector<QImage> tinted_;
+        std::vector<std::vector<QImage>> sprites_; // per cell, by scale step and angle step
+        double spriteRatio_ = 0;
         std::vector<double> pending_; // per cell, the fraction of a piece not yet born
         std::vector<Particle> particles_;
     };

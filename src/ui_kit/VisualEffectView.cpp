@@ -1,7 +1,7 @@
 #include "ui_kit/VisualEffectView.h"
 
-#include "ui_kit/Animator.h"
 #include "platform/DispatchQueue.h"
+#include "ui_kit/Animator.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -10,6 +10,32 @@ namespace {
 
 // Set while the picture behind a blur is being drawn, so that no blur draws itself into it.
 bool drawingBackdrop = false;
+
+// Draws what lies behind `view` in its window: each ancestor's own content and, at every level,
+// the widgets stacked below the one that leads to `view`. Widgets in front of it (the blurred
+// screen's own labels, buttons and animations) stay out of the picture.
+void renderBehind(QPainter& painter, QWidget* top, QWidget* view, QPoint origin)
+{
+    QList<QWidget*> path;
+    for (QWidget* widget = view; widget && widget != top; widget = widget->parentWidget())
+        path.prepend(widget);
+    QWidget* level = top;
+    for (QWidget* next : path) {
+        const auto at = [&](QWidget* widget) { return widget->mapTo(top, QPoint(0, 0)) - origin; };
+        level->render(&painter, at(level), QRegion(),
+            level == top ? QWidget::RenderFlags(QWidget::DrawWindowBackground) : QWidget::RenderFlags());
+        for (QObject* child : level->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (!widget || widget->isWindow())
+                continue;
+            if (widget == next)
+                break;
+            if (widget->isVisible())
+                widget->render(&painter, at(widget), QRegion(), QWidget::DrawChildren);
+        }
+        level = next;
+    }
+}
 
 QImage boxBlurred(const QImage& source, int radius)
 {
@@ -61,7 +87,10 @@ void VisualEffectView::refreshBackdrop()
     picture.setDevicePixelRatio(scale);
     picture.fill(Qt::white);
     drawingBackdrop = true;
-    top->render(&picture, QPoint(), QRegion(QRect(origin, size())), QWidget::DrawChildren);
+    {
+        QPainter painter(&picture);
+        renderBehind(painter, top, this, origin);
+    }
     drawingBackdrop = false;
     picture = boxBlurred(picture, 12);
     if (picture != backdrop_) {

@@ -2,14 +2,19 @@
 // at the window's default size, once in the summary's steady state and once with every living
 // piece in sight. Goal: under 4 ms per frame. QT_SCALE_FACTOR=2 measures a high-density screen.
 
+#include "controls/ColoredViewController.h"
 #include "controls/LumoConfettiView.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "training/SummaryViewController.h"
 #include "ui_kit/ImageHelpers.h"
+#include "ui_kit/Storyboard.h"
 #include "ui_kit/Window.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +120,41 @@ void BM_ConfettiFrameEveryPieceInSight(benchmark::State& state)
 }
 BENCHMARK(BM_ConfettiFrameEveryPieceInSight)->Unit(benchmark::kMillisecond);
 
+// The whole window at every frame of a good game's summary: the rain over the blurred game, the
+// blur looking again at what lies behind it, and everything that the pieces pass over repainted.
+void BM_SummaryFrameWithConfetti(benchmark::State& state)
+{
+    Scheduler::main().useVirtualClock();
+    Window window;
+    window.resize(Window::defaultSize);
+    auto* list = new ColoredViewController;
+    window.setRootViewController(list);
+    window.makeKeyAndVisible();
+    auto* opener = new ColoredViewController;
+    list->present(opener, false);
+    auto* game = new ColoredViewController;
+    opener->present(game, false);
+    GameResult result;
+    result.overallPercentage = 0.95f;
+    result._questionResults = { { "C", 3, 3 }, { "E", 2, 3 }, { "G", 3, 4 }, { "B", 1, 1 } };
+    auto* summary = qobject_cast<SummaryViewController*>(
+        Storyboard::named("Main").instantiateSegueDestination(SummaryViewController::segueIdentifier));
+    summary->setResult(result);
+    summary->setModalPresentationStyle(ViewController::ModalPresentationStyle::overCurrentContext);
+    game->present(summary, false);
+    // Past the springs, with the rain at its steady state.
+    for (int frame = 0; frame < 16 * 60; ++frame) {
+        Scheduler::main().advance(Scheduler::frameInterval);
+        QCoreApplication::processEvents();
+    }
+    for (auto _ : state) {
+        Scheduler::main().advance(Scheduler::frameInterval);
+        QCoreApplication::processEvents();
+    }
+    report(state, *summary->confettiView());
+}
+BENCHMARK(BM_SummaryFrameWithConfetti)->Unit(benchmark::kMillisecond);
+
 }
 
 int main(int argc, char** argv)
@@ -124,6 +164,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QTemporaryDir settings;
+    UserDefaults::standard().open(settings.filePath(QStringLiteral("settings.json")));
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

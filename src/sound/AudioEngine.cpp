@@ -127,7 +127,7 @@ void AudioEngine::askServerForLatency()
         std::condition_variable_any().wait_for(lock, stop, streamSettleTime, [] { return false; });
         if (stop.stop_requested())
             return;
-        std::optional<OutputLatency> latency = pulseStreamLatency(serverTimeoutMilliseconds);
+        std::optional<OutputLatency> latency = pulseStreamLatency(stop, serverTimeoutMilliseconds);
         if (stop.stop_requested())
             return;
         if (latency)

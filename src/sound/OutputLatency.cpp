@@ -6,8 +6,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 std::optional<QString> OutputLatency::warning() const
 {
@@ -94,7 +97,8 @@ void onSink(pa_context*, const pa_sink_info* info, int last, void* data)
 
 }
 
-std::optional<OutputLatency> pulseStreamLatency(int timeoutMilliseconds)
+std::optional<OutputLatency> pulseStreamLatency(
+    std::stop_token stop, int timeoutMilliseconds, int looks, int intervalMilliseconds)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
@@ -109,9 +113,12 @@ std::optional<OutputLatency> pulseStreamLatency(int timeoutMilliseconds)
     // Runs the loop until `done` holds; false when the time is up first.
     const auto runUntil = [&](const auto& done) {
         while (!done()) {
+            if (stop.stop_requested())
+                return false;
+            // Short waits, so that a stop request is seen soon.
             const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || pa_mainloop_prepare(loop.get(), int(left)) < 0 || pa_mainloop_poll(loop.get()) < 0
-                || pa_mainloop_dispatch(loop.get()) < 0)
+            if (left <= 0 || pa_mainloop_prepare(loop.get(), int(std::min<long long>(left, 20000))) < 0
+                || pa_mainloop_poll(loop.get()) < 0 || pa_mainloop_dispatch(loop.get()) < 0)
                 return false;
         }
         return true;
@@ -128,10 +135,21 @@ std::optional<OutputLatency> pulseStreamLatency(int timeoutMilliseconds)
 
     StreamQuery stream;
     stream.processId = QByteArray::number(qint64(getpid()));
-    std::unique_ptr<pa_operation, OperationDeleter> listing(
-        pa_context_get_sink_input_info_list(context.get(), &onStream, &stream));
-    if (!listing || !runUntil(finished(listing.get())) || !stream.found)
-        return std::nullopt;
+    pa_usec_t fullest = 0;
+    for (int look = 0; look < looks; ++look) {
+        if (look > 0) {
+            std::mutex mutex;
+            std::unique_lock lock(mutex);
+            std::condition_variable_any().wait_for(
+                lock, stop, std::chrono::milliseconds(intervalMilliseconds), [] { return false; });
+        }
+        stream.found = false;
+        std::unique_ptr<pa_operation, OperationDeleter> listing(
+            pa_context_get_sink_input_info_list(context.get(), &onStream, &stream));
+        if (!listing || !runUntil(finished(listing.get())) || !stream.found)
+            return std::nullopt;
+        fullest = std::max(fullest, stream.buffer);
+    }
 
     SinkQuery sink;
     std::unique_ptr<pa_operation, OperationDeleter> sinkInfo(
@@ -145,9 +163,9 @@ std::optional<OutputLatency> pulseStreamLatency(int timeoutMilliseconds)
     OutputLatency latency;
     latency.driver = QStringLiteral("pulseaudio");
     latency.device = sink.name;
-    latency.milliseconds = double(stream.buffer + sinkLatency) / 1000.0;
+    latency.milliseconds = double(fullest + sinkLatency) / 1000.0;
     latency.detail = QStringLiteral("server: %1 ms in the stream, %2 ms in the sink")
-                         .arg(double(stream.buffer) / 1000.0, 0, 'f', 1)
+                         .arg(double(fullest) / 1000.0, 0, 'f', 1)
                          .arg(double(sinkLatency) / 1000.0, 0, 'f', 1);
     return latency;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <stop_token>
 
 // How long a sound waits in the output between the sampler and the loudspeaker: what the driver
 // (and, through PulseAudio, the sound server) actually grants, not what the engine asked for.
@@ -33,7 +34,9 @@ struct AlsaPeriods {
 };
 [[nodiscard]] AlsaPeriods alsaGrantedPeriods(const QStringList& driverMessages, AlsaPeriods requested);
 
-// The latency the PulseAudio server gives this process's newest playback stream: what the stream
-// holds plus the latency the server configured on its sink. Nothing when no server answers within
-// `timeoutMilliseconds` or it plays no stream of this process.
-[[nodiscard]] std::optional<OutputLatency> pulseStreamLatency(int timeoutMilliseconds);
+// The latency the PulseAudio server gives this process's newest playback stream: the most the
+// stream holds over a few looks `intervalMilliseconds` apart (a key struck when it is full waits
+// longest) plus the latency the server configured on its sink. Nothing when no server answers
+// within `timeoutMilliseconds`, it plays no stream of this process, or `stop` is requested first.
+[[nodiscard]] std::optional<OutputLatency> pulseStreamLatency(
+    std::stop_token stop, int timeoutMilliseconds, int looks = 5, int intervalMilliseconds = 20);

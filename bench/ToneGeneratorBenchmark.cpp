@@ -1,6 +1,6 @@
 // From a key press on the tone generator to the note-on reaching the synthesizer, on the real
-// FluidSynth sampler with the piano font. Goal: under 1 ms of our own, on top of the audio driver's
-// buffering (AudioEngine::bufferMilliseconds).
+// FluidSynth sampler with the piano font. Goal: under 1 ms of our own, on top of what the audio
+// output buffers (at most AudioEngine::targetMilliseconds where the device allows).
 
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -49,7 +49,7 @@ void BM_PressToNoteOn(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["goal_ms"] = goalMilliseconds;
-    state.counters["driver_buffer_ms"] = AudioEngine::bufferMilliseconds;
+    state.counters["output_target_ms"] = AudioEngine::targetMilliseconds;
     state.SetLabel(QStringLiteral("%1, goal < %2 ms").arg(note.sharpName()).arg(goalMilliseconds).toStdString());
 }
 BENCHMARK(BM_PressToNoteOn)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);

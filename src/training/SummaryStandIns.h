@@ -1,7 +1,6 @@
 #pragma once
 
-// Stand-ins until the game screen, the stars, the desktop services and the spelled-out numbers
-// land; removed then.
+// Stand-ins until the game screen and the stars land; removed then.
 
 #include "controls/ColoredViewController.h"
 #include "model/TrainingMode.h"
@@ -35,17 +34,3 @@ public:
     virtual void restartGame() { ++restarts; }
     int restarts = 0;
 };
-
-inline QString spellOut(int number) { return QString::number(number); }
-
-namespace DesktopServices {
-struct Record {
-    int reviewRequests = 0;
-};
-inline Record& recorded()
-{
-    static Record record;
-    return record;
-}
-inline void requestReview() { ++recorded().reviewRequests; }
-}

@@ -1,8 +1,10 @@
 #include "training/ToneGeneratorViewController.h"
 
 #include "model/VelkUserDefaults.h"
+#include "platform/ApplicationNotifications.h"
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
 #include "sound/SoundGenerator.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/ButtonBackground.h"
@@ -161,6 +163,17 @@ void ToneGeneratorViewController::setup()
     soundGenerator_->start();
 
     markOctaveButtons();
+
+    // A key held while the window loses the focus would never hear its release.
+    NotificationCenter::defaultCenter().addObserver(
+        ApplicationNotification::willResignActive, this, [this](const Notification&) { silenceHeldNotes(); });
+}
+
+void ToneGeneratorViewController::silenceHeldNotes()
+{
+    const QList<Note> held = heldNotes_;
+    for (Note note : held)
+        stopNote(note);
 }
 
 void ToneGeneratorViewController::markOctaveButtons()
@@ -214,9 +227,7 @@ void ToneGeneratorViewController::viewWillDisappear(bool animated)
 {
     ColoredViewController::viewWillDisappear(animated);
     // A key held while the screen goes would never hear its release.
-    const QList<Note> held = heldNotes_;
-    for (Note note : held)
-        stopNote(note);
+    silenceHeldNotes();
 }
 
 void ToneGeneratorViewController::onBack() { dismiss(true); }

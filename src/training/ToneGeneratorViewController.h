@@ -55,6 +55,7 @@ protected:
 private:
     void buildLayout();
     void markOctaveButtons();
+    void silenceHeldNotes();
 
     Keyboard* keyboard_ = nullptr;
     QList<Button*> octaveButtons_;
@@ -62,6 +63,7 @@ private:
     QLabel* titleLabel_ = nullptr;
     std::unique_ptr<SoundGenerator> soundGenerator_;
     int octave_ = 4;
-    // Keys down and sounding, so that none keeps sounding when the screen goes.
+    // Keys down and sounding, so that none keeps sounding when the screen goes or the window
+    // loses the focus.
     QList<Note> heldNotes_;
 };

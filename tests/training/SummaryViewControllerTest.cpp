@@ -7,6 +7,7 @@
 #include "controls/LumoConfettiView.h"
 #include "platform/Scheduler.h"
 #include "training/SummaryTableViewCell.h"
+#include "ui_kit/DesktopServices.h"
 #include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/VisualEffectView.h"
@@ -49,8 +50,11 @@ private slots:
     void initTestCase()
     {
         savedLocale_ = qgetenv("LC_ALL");
-        // The translated praise and consolation lines, not the randomly chosen English ones.
+        // The translated praise and consolation lines, not the randomly chosen English ones; day
+        // numbers in English words.
         qputenv("LC_ALL", "de_DE.UTF-8");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        DesktopServices::setRecordingOnly(true);
     }
 
     void cleanupTestCase() { qputenv("LC_ALL", savedLocale_); }
@@ -96,8 +100,11 @@ private slots:
                                             << "Earn at least 2 stars to move on."
                                             << "Try Again" << true << 96.0;
         QTest::newRow("day at 61%") << std::optional<qint64>(3) << 0.61f << "Great job!"
-                                    << "You passed day 3!"
+                                    << "You passed day three!"
                                     << "Next" << false << 20.0;
+        QTest::newRow("day 12 passed") << std::optional<qint64>(12) << 0.95f << "Great job!"
+                                       << "You passed day twelve!"
+                                       << "Next" << false << 20.0;
     }
 
     void labelsByResult()

@@ -2,6 +2,8 @@
 
 #include "RecordingSampler.h"
 #include "TemporarySettings.h"
+#include "platform/ApplicationNotifications.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "sound/SoundGenerator.h"
 #include "ui_kit/Button.h"
@@ -187,12 +189,27 @@ private slots:
         QVERIFY(!window_->rootViewController()->presentedViewController());
     }
 
-    // A key still held when the screen goes is silenced then, not when its timed stop comes.
+    // A key still held when the screen goes or the window loses the focus is silenced then, not
+    // when its timed stop comes.
+    void heldKeyStopsWhenTheScreenGoes_data()
+    {
+        QTest::addColumn<bool>("resignActive");
+        QTest::newRow("screen closes") << false;
+        QTest::newRow("window loses the focus") << true;
+    }
+
     void heldKeyStopsWhenTheScreenGoes()
     {
+        QFETCH(bool, resignActive);
         auto* screen = show();
         screen->didSelectNote(Note::e);
-        screen->onBack();
+        screen->didSelectNote(Note::g);
+        screen->didReleaseNote(Note::g);
+        sampler_->noteOffs.clear();
+        if (resignActive)
+            NotificationCenter::defaultCenter().post(ApplicationNotification::willResignActive);
+        else
+            screen->onBack();
         QCOMPARE(RecordingSampler::numbers(sampler_->noteOffs), (QList { 64, 76, 88 }));
     }
 

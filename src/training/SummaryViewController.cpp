@@ -184,6 +184,7 @@ void SummaryViewController::viewDidLayoutSubviews()
 
     const double titleTop = starsTop + bigStar + 16;
     View::setFrame(titleLabel_, QRectF(left, titleTop, column, 84));
+    fitTitle();
     View::setFrame(subtitleLabel_, QRectF(left, titleTop + 84, column, 26));
 
     constexpr double buttonHeight = 56;
@@ -195,6 +196,21 @@ void SummaryViewController::viewDidLayoutSubviews()
     View::setFrame(tableView_, QRectF(left, tableTop, column, tableBottom - tableTop));
     View::setFrame(
         encouragementLabel_, QRectF(left, tableBottom + 8, column, std::max(0.0, buttonTop - tableBottom - 16)));
+}
+
+void SummaryViewController::fitTitle()
+{
+    // A long name makes a long line: smaller type rather than a clipped third line.
+    QFont font = titleLabel_->font();
+    const QRect room(0, 0, int(View::frame(titleLabel_).width()), int(View::frame(titleLabel_).height()));
+    for (int size = titlePixelSize_; size >= 16; size -= 2) {
+        font.setPixelSize(size);
+        const QRect needed
+            = QFontMetrics(font).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, titleLabel_->text());
+        if (needed.height() <= room.height() && needed.width() <= room.width())
+            break;
+    }
+    titleLabel_->setFont(font);
 }
 
 void SummaryViewController::hideSubviews()
@@ -238,6 +254,7 @@ void SummaryViewController::setupLabels()
         QFont font = titleLabel_->font();
         font.setPixelSize(60);
         titleLabel_->setFont(font);
+        titlePixelSize_ = 60;
         titleLabel_->setText(percentText(result.overallPercentage));
         subtitleLabel_->setText(localized("Overall Score"));
         tableViewBottomConstraint_->setConstant(20);

@@ -58,6 +58,7 @@ protected:
 
 private:
     void buildLayout();
+    void fitTitle();
     void hideSubviews();
     void offsetSubviews();
     void setupBackground();
@@ -82,6 +83,8 @@ private:
     VisualEffectView* visualEffectView_ = nullptr;
     QWidget* darkView_ = nullptr;
     LumoConfettiView* confettiView_ = nullptr;
+    // The title's type size before it is made smaller to fit.
+    int titlePixelSize_ = 32;
     // The button leaves or replays once, however often it is clicked meanwhile.
     bool buttonHandled_ = false;
 };

@@ -120,6 +120,22 @@ private slots:
         QCOMPARE(summary->titleLabel()->font().pixelSize(), day ? 32 : 60);
     }
 
+    // A long name in the consolation shrinks the type until the title fits its two lines.
+    void longTitleFits()
+    {
+        qputenv("LC_ALL", "en");
+        settings_.defaults().set("name", "Maximiliane Wilhelmina Alexandrina von Hohenzollern-Sigmaringen");
+        auto* summary = show(makeResult(2, 0.3f));
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        QLabel* title = summary->titleLabel();
+        QVERIFY(title->text().contains("Hohenzollern"));
+        QVERIFY(title->font().pixelSize() < 32);
+        const QRect needed
+            = QFontMetrics(title->font())
+                  .boundingRect(QRect(QPoint(), title->size()), Qt::AlignCenter | Qt::TextWordWrap, title->text());
+        QVERIFY(needed.height() <= title->height());
+    }
+
     void encouragementNamesTheMode_data()
     {
         QTest::addColumn<TrainingMode>("mode");

@@ -4,12 +4,12 @@
 // inspected. Whatever happened, every game is stored once on each machine and counted once in
 // its progress, and every record in the cloud folder is one game, linked to the result it came
 // from.
-#include "persistence/DataManager.h"
-#include "platform/Database.h"
-#include "platform/FolderCloudDatabase.h"
 #include "FilePermissions.h"
 #include "HistoryCheck.h"
 #include "TemporaryDataDirectory.h"
+#include "persistence/DataManager.h"
+#include "platform/Database.h"
+#include "platform/FolderCloudDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,10 +45,7 @@ struct Holdings {
     QString fault;
 };
 
-QStringList errorLines(const QString& errors)
-{
-    return errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+QStringList errorLines(const QString& errors) { return errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 }
 
@@ -137,7 +134,8 @@ private:
     {
         QStringList names;
         for (const QString& file :
-            QDir(cloudFolder()).entryList(QStringList { QLatin1Char('*') + FolderCloudDatabase::fileSuffix }, QDir::Files))
+            QDir(cloudFolder())
+                .entryList(QStringList { QLatin1Char('*') + FolderCloudDatabase::fileSuffix }, QDir::Files))
             names.append(file.chopped(FolderCloudDatabase::fileSuffix.size()));
         names.sort();
         return names;
@@ -329,7 +327,8 @@ private slots:
         constexpr int games = 10;
         Machine laptop;
         runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
-        const QString target = wholeFolder ? laptop.data.path() : laptop.data.filePath(QStringLiteral("default.sqlite"));
+        const QString target
+            = wholeFolder ? laptop.data.path() : laptop.data.filePath(QStringLiteral("default.sqlite"));
         const QFileDevice::Permissions writable = QFile::permissions(target);
         QVERIFY(QFile::setPermissions(target, writable & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
         const Outcome refused = run(laptop, { QStringLiteral("--permissions-apply"), QStringLiteral("sync") });

@@ -9,14 +9,15 @@
 //
 // Options before the command: --file-size-limit=<bytes> (the system refuses to grow any file past
 // it, as a full disk would), --lock-timeout=<milliseconds>, --page-size=<records per query page>,
-// --permissions-apply (file permissions hold even for root). Console lines go to the standard output, one per line, as they happen.
+// --permissions-apply (file permissions hold even for root). Console lines go to the standard output, one per line, as
+// they happen.
+#include "FilePermissions.h"
 #include "persistence/CloudKitManager.h"
 #include "persistence/DataManager.h"
 #include "platform/Console.h"
 #include "platform/Database.h"
 #include "platform/DispatchQueue.h"
 #include "platform/FolderCloudDatabase.h"
-#include "FilePermissions.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -233,7 +233,8 @@ private slots:
             { "themeIndex", QJsonArray { "int", "2" } },
             { "fromANewerVersion", QJsonArray { "date", "2024-05-01T07:00:00Z" } },
             { "notAPair", 5 },
-            { "goals", QJsonArray { "list", QJsonArray { QJsonArray { "string", "pitch" }, QJsonArray { "blob", "x" } } } },
+            { "goals",
+                QJsonArray { "list", QJsonArray { QJsonArray { "string", "pitch" }, QJsonArray { "blob", "x" } } } },
         };
         writeFile(path, QJsonDocument(original).toJson());
         {
@@ -304,7 +305,8 @@ private slots:
         QCOMPARE(defaults.integer("themeIndex"), 4);
         QCOMPARE(readFile(path), before);
 
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         defaults.set("sound", 2);
         const UserDefaults reopened(path);
         QCOMPARE(reopened.string("name"), QStringLiteral("Ada"));

@@ -242,8 +242,9 @@ void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const
     layoutTimeBar();
     View::setFrame(feedbackColorView, QRectF(0, 0, width, height));
     const double strikeSize = 36;
-    for (int i = 0; ImageView* strike : { strikeOneImageView, strikeTwoImageView, strikeThreeImageView }) {
-        View::setFrame(strike, QRectF(centreX + (i++ - 1.5) * (strikeSize + 8) + 4, topBarY + 4, strikeSize, strikeSize));
+    for (int i = 0; ImageView * strike : { strikeOneImageView, strikeTwoImageView, strikeThreeImageView }) {
+        View::setFrame(
+            strike, QRectF(centreX + (i++ - 1.5) * (strikeSize + 8) + 4, topBarY + 4, strikeSize, strikeSize));
     }
 
     // Top bar: title or score on the left; counter or finish button, then pause, on the right.
@@ -262,8 +263,8 @@ void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const
     // The answer inputs share the bottom of the screen.
     const double keyboardWidth = std::min(width - 16, 560.0);
     const double keyboardHeight = keyboardWidth * Keyboard::naturalSize.height() / Keyboard::naturalSize.width();
-    const QRectF keyboardFrame(centreX - keyboardWidth / 2, height - bottomMargin - keyboardHeight, keyboardWidth,
-        keyboardHeight);
+    const QRectF keyboardFrame(
+        centreX - keyboardWidth / 2, height - bottomMargin - keyboardHeight, keyboardWidth, keyboardHeight);
     View::setFrame(keyboard, keyboardFrame);
     const double gridWidth = std::min(width - 2 * sideMargin, 480.0);
     const double gridHeight = 3 * answerButtonHeight + 2 * answerButtonGap;
@@ -280,8 +281,7 @@ void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const
     const double inputCentreY = inputFrame.center().y();
     View::setFrame(
         continueButton, QRectF(centreX - continueWidth / 2, inputCentreY + 8, continueWidth, answerButtonHeight));
-    referencePitchLabel->setGeometry(
-        QRectF(sideMargin, inputCentreY - 56, width - 2 * sideMargin, 48).toAlignedRect());
+    referencePitchLabel->setGeometry(QRectF(sideMargin, inputCentreY - 56, width - 2 * sideMargin, 48).toAlignedRect());
 
     // The middle: the wave, replaced by the right answer after a wrong one, with the replay hint
     // beneath. During the sound check the wave moves up and the check's text takes its place.
@@ -295,8 +295,8 @@ void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const
     View::setFrame(replayLabel, QRectF(sideMargin, movedWave.bottom() + 6, width - 2 * sideMargin, 24));
     fitOnOneLine(incorrectLabel, 44, contentWidth);
     incorrectLabel->setGeometry(waveFrame.toAlignedRect());
-    soundOnLabel->setGeometry(QRectF(centreX - contentWidth / 2, middleCentreY - 20, contentWidth,
-        std::max(60.0, middleBottom - middleCentreY + 12))
+    soundOnLabel->setGeometry(QRectF(
+        centreX - contentWidth / 2, middleCentreY - 20, contentWidth, std::max(60.0, middleBottom - middleCentreY + 12))
                                   .toAlignedRect());
 }
 

@@ -12,6 +12,8 @@
 #include "persistence/DataManager.h"
 #include "platform/Console.h"
 #include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "sound/SoundGenerator.h"
 #include "training/GameResultReceiver.h"
@@ -55,7 +57,8 @@ const GameConfig& GameViewController::config() const
 
 QWidget* GameViewController::answerInputView() const
 {
-    if (UserDefaults::standard().boolean(QStringLiteral("keyboardOn")) && config().trainingMode == TrainingMode::solvane)
+    if (UserDefaults::standard().boolean(QStringLiteral("keyboardOn"))
+        && config().trainingMode == TrainingMode::solvane)
         return ui_.keyboard;
     return ui_.chromaticContainer;
 }
@@ -95,11 +98,12 @@ void GameViewController::viewDidLoad()
     soundGenerator_ = std::make_unique<SoundGenerator>(VelkUserDefaults().sound());
     soundGenerator_->start();
     setupStrikeViews();
-    KitStandIn::addMainQueueObserver(ApplicationNotification::audioRouteChange, this, [this](const Notification&) {
-        Console::print(QStringLiteral("route change"));
-        audioRouteChanged();
-    });
-    KitStandIn::addObserver(
+    NotificationCenter::defaultCenter().addMainQueueObserver(
+        ApplicationNotification::audioRouteChange, this, [this](const Notification&) {
+            Console::print(QStringLiteral("route change"));
+            audioRouteChanged();
+        });
+    NotificationCenter::defaultCenter().addObserver(
         ApplicationNotification::willResignActive, this, [this](const Notification&) { appEnteredBackground(); });
     setupScoreLabel();
 }
@@ -108,7 +112,8 @@ void GameViewController::setupUI()
 {
     const GameConfig& game = config();
     if (game.learningDayNumber)
-        ui_.topLeftLabel->setText(localized("Day %@").replace(QStringLiteral("%@"), spellOutCapitalized(*game.learningDayNumber)));
+        ui_.topLeftLabel->setText(
+            localized("Day %@").replace(QStringLiteral("%@"), spellOutCapitalized(*game.learningDayNumber)));
     const QString padding(3, QLatin1Char(' '));
     ui_.finishPracticeButton->setTitle(padding + localized("Finish Practice") + padding);
     ui_.finishPracticeButton->setAccessibleName(localized("Finish Practice"));
@@ -223,10 +228,10 @@ void GameViewController::viewWillDisappear(bool animated)
 
 void GameViewController::showSoundOnScreen()
 {
-    for (QWidget* view : { answerInputView(), static_cast<QWidget*>(ui_.pauseButton),
-             static_cast<QWidget*>(ui_.finishPracticeButton), static_cast<QWidget*>(ui_.progressView),
-             static_cast<QWidget*>(ui_.scoreLabel), static_cast<QWidget*>(ui_.topLeftLabel),
-             static_cast<QWidget*>(ui_.progressLabel) })
+    for (QWidget* view :
+        { answerInputView(), static_cast<QWidget*>(ui_.pauseButton), static_cast<QWidget*>(ui_.finishPracticeButton),
+            static_cast<QWidget*>(ui_.progressView), static_cast<QWidget*>(ui_.scoreLabel),
+            static_cast<QWidget*>(ui_.topLeftLabel), static_cast<QWidget*>(ui_.progressLabel) })
         View::setAlpha(view, 0);
     View::setAlpha(ui_.soundOnLabel, 1);
     View::setAlpha(ui_.continueButton, 1);
@@ -296,7 +301,8 @@ void GameViewController::presentReferencePitch()
 {
     playingReferencePitch_ = true;
     if (const auto* note = dynamic_cast<const SolvaneQuestion*>(gameManager_->currentQuestion.get()))
-        ui_.referencePitchLabel->setText(localized("Reference pitch") + QStringLiteral(": ") + note->referencePitch.noteName());
+        ui_.referencePitchLabel->setText(
+            localized("Reference pitch") + QStringLiteral(": ") + note->referencePitch.noteName());
     View::animate(0.3, [this] {
         View::setAlpha(answerInputView(), 0);
         View::setAlpha(ui_.continueButton, 1);
@@ -413,7 +419,8 @@ void GameViewController::checkAnswer(const QString& answer)
     }
     DesktopServices::haptic(Haptic::success);
     flashFeedback(QStringLiteral("correct_green"));
-    after(0.6, [this] { restoreAfterFeedback(); }, false);
+    after(
+        0.6, [this] { restoreAfterFeedback(); }, false);
     if (gameManager_->currentQuestion)
         after(1.1, [this] { presentQuestion(); });
     else
@@ -441,7 +448,8 @@ void GameViewController::showWrongFeedback()
 
 void GameViewController::continueAfterWrongAnswer()
 {
-    after(0.6, [this] { restoreAfterFeedback(); }, false);
+    after(
+        0.6, [this] { restoreAfterFeedback(); }, false);
     if (gameManager_->currentQuestion)
         after(1.1, [this] { presentQuestion(); });
     else
@@ -471,9 +479,7 @@ void GameViewController::updateScoreLabel()
 {
     if (!practiceModeOn_)
         return;
-    ui_.scoreLabel->setText(QStringLiteral("%1/%2 ")
-                                .arg(gameManager_->numCorrect)
-                                .arg(gameManager_->questionNumber - 1)
+    ui_.scoreLabel->setText(QStringLiteral("%1/%2 ").arg(gameManager_->numCorrect).arg(gameManager_->questionNumber - 1)
         + localized("correct"));
 }
 
@@ -533,6 +539,14 @@ void GameViewController::onPause()
 {
     if (canPause())
         pause(0.5);
+}
+
+bool GameViewController::backAction()
+{
+    if (!canPause())
+        return false;
+    onPause();
+    return true;
 }
 
 void GameViewController::appEnteredBackground()

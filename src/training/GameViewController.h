@@ -60,6 +60,8 @@ public:
     void onPause();
     void onFinishPractice();
     void finishGame();
+    // Esc pauses the game.
+    bool backAction() override;
 
     void waveformTapped() override;
     void didSelectNote(Note note) override;

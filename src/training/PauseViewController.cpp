@@ -11,8 +11,9 @@
 
 namespace {
 
-const StoryboardRegistration registration(
-    [](Storyboard& main) { main.registerSegue(QStringLiteral("gameToPause"), [] { return new PauseViewController; }); });
+const StoryboardRegistration registration([](Storyboard& main) {
+    main.registerSegue(QStringLiteral("gameToPause"), [] { return new PauseViewController; });
+});
 
 QFont pixelFont(const QString& family, int pixels)
 {
@@ -128,8 +129,16 @@ void PauseViewController::viewDidAppear(bool animated)
     });
 }
 
+bool PauseViewController::backAction()
+{
+    onPlay();
+    return true;
+}
+
 void PauseViewController::onPlay()
 {
+    if (shouldResumeGameUponDismissal_)
+        return;
     shouldResumeGameUponDismissal_ = true;
     fadeOutAndDismiss();
 }

@@ -37,6 +37,8 @@ public:
     // Actions of the two buttons.
     void onPlay();
     void onMainMenu();
+    // Esc resumes the game.
+    bool backAction() override;
 
 protected:
     void loadView() override;

@@ -107,8 +107,7 @@ private:
     ColoredButton* done_ = nullptr;
 };
 
-const StoryboardRegistration registration([](Storyboard& main) {
-    main.registerSegue(QStringLiteral("gameToSummary"), [] { return new SummaryStandIn; });
-});
+const StoryboardRegistration registration(
+    [](Storyboard& main) { main.registerSegue(QStringLiteral("gameToSummary"), [] { return new SummaryStandIn; }); });
 
 }

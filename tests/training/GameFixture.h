@@ -90,7 +90,8 @@ struct GameFixture {
         opener->config = config;
         opener->practice = practiceModeOn;
         settings.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), !soundCheck);
-        opener->performSegue(practiceModeOn ? QStringLiteral("practiceOptionsToGame") : QStringLiteral("previewToGame"));
+        opener->performSegue(
+            practiceModeOn ? QStringLiteral("practiceOptionsToGame") : QStringLiteral("previewToGame"));
         game = qobject_cast<GameViewController*>(opener->presentedViewController());
         return game;
     }

@@ -69,7 +69,9 @@ private slots:
         const QSize tall(520, 1000);
         for (QSize size : { phone, large, tall }) {
             const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-            const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1Char(' ') + at)); };
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1Char(' ') + at));
+            };
             row("notes keyboard") << 0 << true << false << int(Moment::answering) << size << 0;
             row("notes buttons") << 0 << false << false << int(Moment::answering) << size << 2;
             row("intervals") << 1 << true << false << int(Moment::answering) << size << 1;

@@ -150,10 +150,8 @@ void Keyboard::buildKeys()
         button->setFocusPolicy(Qt::TabFocus);
         buttons_[tag] = button;
     }
-    for (QWidget* child : View::subviews(view_))
-        child->show();
-    view_->show();
-    updateKeys();
+    // The key pictures follow at the first layout pass or updateKeys(), once the holder has said
+    // whether it shows note names: no picture is read for nothing.
 }
 
 QString Keyboard::keyImageName(Note note, bool showsNoteNames)
@@ -165,11 +163,13 @@ QString Keyboard::keyImageName(Note note, bool showsNoteNames)
 
 QImage Keyboard::image(const QString& name)
 {
-    auto found = images_.constFind(name);
-    if (found != images_.constEnd())
+    // Every keyboard shows the same few dozen small pictures: each is read from the bundle once.
+    static QHash<QString, QImage> images;
+    auto found = images.constFind(name);
+    if (found != images.constEnd())
         return *found;
     const QImage loaded = imageNamed(name);
-    images_.insert(name, loaded);
+    images.insert(name, loaded);
     return loaded;
 }
 

@@ -81,7 +81,7 @@ private:
     void layoutKeys();
     void refreshHighlights();
     [[nodiscard]] std::optional<Note> noteOf(const QWidget* button) const;
-    [[nodiscard]] QImage image(const QString& name);
+    [[nodiscard]] static QImage image(const QString& name);
     void handleTouch(QTouchEvent* event);
     // Every key still held by the mouse or a finger ends away from its key (a lost grab or focus).
     void releaseAllOffKey();
@@ -99,5 +99,4 @@ private:
 
     Button* mouseButton_ = nullptr;
     QHash<int, Button*> touchButtons_;
-    QHash<QString, QImage> images_;
 };

@@ -205,9 +205,12 @@ void GameScreenLayout::build(QWidget* root)
     progressView->setObjectName(QStringLiteral("progressView"));
     progressViewBottomConstraint = new LayoutConstraint(root);
 
-    soundOnLabel = makeLabel(root, QStringLiteral("soundOnLabel"), semibold(22), Qt::white);
-    soundOnLabel->setText(localized("Turn your sound on") + QLatin1Char('\n')
-        + localized("You should hear a note. Tap the wave to hear it again."));
+    soundOnLabel = makeLabel(root, QStringLiteral("soundOnLabel"), semibold(17), Qt::white);
+    soundOnLabel->setTextFormat(Qt::RichText);
+    soundOnLabel->setText(
+        QStringLiteral("<div style='font-size:28px'>%1</div><div style='font-size:17px; margin-top:6px'>%2</div>")
+            .arg(localized("Turn your sound on").toHtmlEscaped(),
+                localized("You should hear a note now.").toHtmlEscaped()));
     soundOnLabel->setAlignment(Qt::AlignCenter);
     soundOnLabel->setWordWrap(true);
     View::setAlpha(soundOnLabel, 0);

@@ -102,10 +102,10 @@ void PauseViewController::viewDidLayoutSubviews()
 {
     QWidget* root = view();
     const QRectF bounds(QPointF(0, 0), QSizeF(root->size()));
-    if (visualEffectView_) {
-        // Larger than the screen on every side, so that it covers the screen during any transition.
-        View::setFrame(visualEffectView_, bounds.adjusted(-1000, -1000, 1000, 1000));
-    }
+    // The blur covers the screen and moves with it. (Enlarged beyond the window, as a phone does for
+    // its transitions, it would only blur the window's blank surroundings into a white rim.)
+    if (visualEffectView_)
+        View::setFrame(visualEffectView_, bounds);
     const double width = std::min(bounds.width() - 64, 320.0);
     const double buttonHeight = 56;
     const double gap = 16;

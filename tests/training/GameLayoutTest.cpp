@@ -103,24 +103,24 @@ private slots:
         QList<QuestionPtr> questions = questionsOf(trainingMode);
         if (Moment(moment) == Moment::referencePitch)
             questions = { noteQuestion(Note::e, Note::c), noteQuestion(Note::g, Note::c) };
-        GameConfig config = practiceModeOn ? practice(questions, 8) : learningDay(questions, 10, 8, 27);
+        GameConfig config = practiceModeOn ? practice(questions, 4) : learningDay(questions, 10, 4, 27);
         GameViewController* game = fixture.open(config, practiceModeOn, Moment(moment) == Moment::soundCheck);
         fixture.advance(1.4);
         if (practiceModeOn && Moment(moment) == Moment::answering) {
             for (int i = 0; i < 3; ++i) {
                 fixture.clickAnswer(i == 1 ? fixture.wrongAnswer() : fixture.rightAnswer());
-                fixture.advance(3);
+                fixture.advance(3.6);
             }
-            fixture.advance(1.5);
         } else if (Moment(moment) == Moment::answering) {
-            fixture.advance(3.5);
+            // Half the time used, the wave still sounding.
+            fixture.advance(1.5);
         }
         if (Moment(moment) == Moment::wrongAnswer) {
             if (keyboard && trainingMode == TrainingMode::solvane)
                 fixture.clickKey(Note::named(fixture.wrongAnswer()).value());
             else
                 fixture.clickAnswer(fixture.wrongAnswer());
-            fixture.advance(0.92);
+            fixture.advance(0.8);
         }
         if (Moment(moment) == Moment::paused) {
             QTest::mouseClick(game->ui().pauseButton, Qt::LeftButton);

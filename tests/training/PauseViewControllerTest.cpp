@@ -97,7 +97,7 @@ private slots:
         VisualEffectView* blur = pause->visualEffectView();
         QVERIFY(blur);
         QCOMPARE(View::subviews(pause->view()).first(), blur);
-        QCOMPARE(blur->geometry(), pause->view()->rect().adjusted(-1000, -1000, 1000, 1000));
+        QCOMPARE(blur->geometry(), pause->view()->rect());
         QCOMPARE(contentAlpha(pause), 0.0);
         QVERIFY(!blur->effect());
 

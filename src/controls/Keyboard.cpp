@@ -61,7 +61,8 @@ protected:
             Button::keyPressEvent(event);
             return;
         }
-        if (!event->isAutoRepeat() && !held_) {
+        // A key that takes no touches (not playable, or its keyboard switched off) takes no keys.
+        if (!event->isAutoRepeat() && !held_ && !testAttribute(Qt::WA_TransparentForMouseEvents)) {
             held_ = true;
             keyboard_->buttonDown(this);
         }

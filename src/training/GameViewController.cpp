@@ -386,7 +386,7 @@ void GameViewController::pitchButtonPressed(QWidget* sender)
     if (!View::isUserInteractionEnabled(ui_.chromaticContainer))
         return;
     const auto* button = qobject_cast<const Button*>(sender);
-    if (!button)
+    if (!button || !View::isUserInteractionEnabled(button))
         return;
     checkAnswer(button->currentTitle().value_or(QString()));
     if (soundGenerator_)

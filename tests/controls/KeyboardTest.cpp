@@ -271,6 +271,13 @@ private slots:
         QTest::keyRelease(a, Qt::Key_Space);
         QCOMPARE(shown.delegate.reports, (QStringList { "release A", "select A", "finish" }));
 
+        // A keyboard that takes no touches takes no keys either.
+        View::setUserInteractionEnabled(&keyboard, false);
+        QTest::keyPress(a, Qt::Key_Space);
+        QTest::keyRelease(a, Qt::Key_Space);
+        QCOMPARE(shown.delegate.reports.size(), 3);
+        QVERIFY(keyboard.selectedNotes().isEmpty());
+
         keyboard.setEnabledNotes({ Note::c });
         keyboard.updateKeys();
         QCOMPARE(a->focusPolicy(), Qt::NoFocus);

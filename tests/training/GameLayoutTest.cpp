@@ -100,7 +100,8 @@ private slots:
         fixture.settings.defaults().set(QStringLiteral("displayMode"), displayMode);
         fixture.settings.defaults().set(QStringLiteral("keyboardNoteNamesOn"), displayMode != 3);
         // A different theme picture for most cases: the texts must read over each of them.
-        fixture.settings.defaults().set(QStringLiteral("themeIndex"), (QTest::currentDataTag()[0] + 3 * mode + displayMode) % 12);
+        fixture.settings.defaults().set(
+            QStringLiteral("themeIndex"), (QTest::currentDataTag()[0] + 3 * mode + displayMode) % 12);
         const TrainingMode trainingMode = TrainingMode::fromRawValue(mode).value();
         QList<QuestionPtr> questions = questionsOf(trainingMode);
         if (Moment(moment) == Moment::referencePitch)

@@ -293,7 +293,9 @@ void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const
     const double middleCentreY = (middleTop + middleBottom) / 2;
     const double waveHeight = std::clamp((middleBottom - middleTop) * 0.4, 80.0, 170.0);
     const QRectF waveFrame(centreX - contentWidth / 2, middleCentreY - waveHeight / 2, contentWidth, waveHeight);
-    const QRectF movedWave = waveFrame.translated(0, waveformViewBottomConstraint->presentationConstant());
+    // Moved up for the sound check, but never above the top bar in a short window.
+    const double raise = std::max(waveformViewBottomConstraint->presentationConstant(), topBarY - waveFrame.top());
+    const QRectF movedWave = waveFrame.translated(0, std::min(0.0, raise));
     View::setFrame(waveform, movedWave);
     View::setFrame(replayLabel, QRectF(sideMargin, movedWave.bottom() + 6, width - 2 * sideMargin, 24));
     fitOnOneLine(incorrectLabel, 44, contentWidth);

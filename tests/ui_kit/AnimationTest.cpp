@@ -1,5 +1,5 @@
-#include "ui_kit/LayoutConstraint.h"
 #include "platform/Scheduler.h"
+#include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/TimingCurve.h"
 #include "ui_kit/View.h"
 
@@ -170,6 +170,22 @@ private slots:
         QSignalSpy spy(button, &QPushButton::clicked);
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 70));
         QCOMPARE(spy.count(), clicks ? 1 : 0);
+    }
+
+    void contentTransitionOffScreenTakesNoPicture()
+    {
+        View root;
+        QPushButton button(&root);
+        int completions = 0;
+        View::transition(&button, 0.1, AnimationOption::transitionCrossDissolve, {}, [&](bool) { ++completions; });
+        QVERIFY(!View::layer(&button).hasContentTransition());
+        QVERIFY(!root.testAttribute(Qt::WA_WState_Created));
+        Scheduler::main().advance(0.2);
+        QCOMPARE(completions, 1);
+
+        root.show();
+        View::transition(&button, 0.1, AnimationOption::transitionCrossDissolve, {});
+        QVERIFY(View::layer(&button).hasContentTransition());
     }
 
     void viewWithTagFindsDescendants()

@@ -4,9 +4,9 @@
 #include "controls/ColoredButton.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Localization.h"
+#include "platform/NumberSpellOut.h"
 #include "training/GameViewControllerStandIn.h"
 #include "training/IconButton.h"
-#include "training/KitStandIns.h"
 #include "ui_kit/SlidePresentAnimationController.h"
 #include "ui_kit/Storyboard.h"
 
@@ -280,9 +280,7 @@ void DayPreviewViewController::setupLabels()
 void DayPreviewViewController::viewDidAppear(bool animated)
 {
     ColoredViewController::viewDidAppear(animated);
-    // The swipe of an earlier appearance goes with its recognizer; only the newest one drives.
-    for (auto* old : view()->findChildren<ScreenEdgePanGestureRecognizer*>(Qt::FindDirectChildrenOnly))
-        delete old;
+    // Attaching replaces the recognizer of the earlier appearance; only the newest swipe drives.
     swipeInteractionController_ = std::make_shared<SwipeInteractionController>();
     swipeInteractionController_->attach(this);
     View::setUserInteractionEnabled(view(), true);
@@ -291,6 +289,12 @@ void DayPreviewViewController::viewDidAppear(bool animated)
 void DayPreviewViewController::startTapped() { performSegue(gameSegueIdentifier); }
 
 void DayPreviewViewController::xTapped() { dismiss(true); }
+
+bool DayPreviewViewController::backAction()
+{
+    xTapped();
+    return true;
+}
 
 void DayPreviewViewController::prepare(StoryboardSegue& segue, const std::any&)
 {

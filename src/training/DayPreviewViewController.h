@@ -50,6 +50,7 @@ public:
     virtual void setupLabels();
     void startTapped();
     void xTapped();
+    bool backAction() override;
 
     void prepare(StoryboardSegue& segue, const std::any& sender) override;
     std::shared_ptr<ViewControllerAnimatedTransitioning> animationControllerForPresented(

@@ -6,7 +6,8 @@
 #include "persistence/DataManager.h"
 #include "persistence/LearningDayLock.h"
 #include "platform/Localization.h"
-#include "training/KitStandIns.h"
+#include "platform/NumberSpellOut.h"
+#include "platform/Scheduler.h"
 #include "ui_kit/ImageHelpers.h"
 
 #include <QLabel>

@@ -10,7 +10,6 @@
 #include "platform/Localization.h"
 #include "training/GameViewControllerStandIn.h"
 #include "training/IconButton.h"
-#include "training/KitStandIns.h"
 #include "training/ScaleCollectionViewCell.h"
 #include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/SlidePresentAnimationController.h"
@@ -36,7 +35,7 @@ constexpr int maximumContentWidth = 520;
 constexpr int toggleHeight = 40;
 constexpr int toggleGap = 8;
 constexpr int headingHeight = 28;
-constexpr int pickerHeight = 152;
+constexpr int pickerHeight = 180;
 constexpr int buttonHeight = 56;
 constexpr int bottomMargin = 36;
 
@@ -233,7 +232,7 @@ void PracticeOptionsViewController::viewDidLayoutSubviews()
     y += headingHeight + 4;
     timePicker_->setGeometry(left, y, pickerWidth, pickerHeight);
     pitchPicker_->setGeometry(left + contentWidth - pickerWidth, y, pickerWidth, pickerHeight);
-    const int bandHeight = PickerView::rowHeight + 4;
+    const int bandHeight = int(timePicker_->rowHeight()) + 4;
     timeBand_->setGeometry(left, y + (pickerHeight - bandHeight) / 2, pickerWidth, bandHeight);
     pitchBand_->setGeometry(
         left + contentWidth - pickerWidth, y + (pickerHeight - bandHeight) / 2, pickerWidth, bandHeight);
@@ -577,6 +576,7 @@ void PracticeOptionsViewController::scrollToSelectedScale()
     const auto& scales = Scale::allCases();
     const auto found = std::find(scales.begin(), scales.end(), scale_);
     const int k = found == scales.end() ? 0 : int(found - scales.begin());
+    scaleCollectionView_->selectItem({ 0, k }, false, ScrollPosition::centeredHorizontally);
     double x = -40;
     for (int item = 0; item < k; ++item)
         x += sizeForItemAt(*scaleCollectionView_, { 0, item }).width() + scaleSpacing;
@@ -589,6 +589,12 @@ void PracticeOptionsViewController::scrollToSelectedScale()
 }
 
 void PracticeOptionsViewController::backTapped() { dismiss(true); }
+
+bool PracticeOptionsViewController::backAction()
+{
+    backTapped();
+    return true;
+}
 
 void PracticeOptionsViewController::startTapped() { performSegue(gameSegueIdentifier); }
 
@@ -629,7 +635,7 @@ CollectionViewCell* PracticeOptionsViewController::cellForItemAt(CollectionView&
         installationError(QStringLiteral("the collection cell \"scaleCollectionCell\" is not a scale cell"));
     const Scale shown = Scale::allCases()[std::size_t(indexPath.row)];
     cell->scaleLabel()->setText(shown.name());
-    cell->setSelected(shown == scale_);
+    cell->setChosenScale(shown == scale_);
     cell->updateAppearance();
     return cell;
 }
@@ -648,6 +654,16 @@ void PracticeOptionsViewController::didSelectItemAt(CollectionView& collectionVi
     collectionView.reloadData();
     // A scale can bring the items to two or more (or below): Start follows at once.
     evaluateStart();
+}
+
+int PracticeOptionsViewController::numberOfComponents(PickerView& picker)
+{
+    // The pickers show no selection lines (the subviews that stand for them have no height).
+    for (QWidget* subview : View::subviews(&picker)) {
+        if (subview->height() < 1)
+            subview->setHidden(true);
+    }
+    return 1;
 }
 
 int PracticeOptionsViewController::numberOfRows(PickerView& picker)

@@ -9,9 +9,9 @@
 #include "model/TrainingMode.h"
 #include "platform/Scheduler.h"
 #include "training/IconButton.h"
-#include "training/PickerViewStandIn.h"
 #include "ui_kit/CollectionView.h"
 #include "ui_kit/LayoutConstraint.h"
+#include "ui_kit/PickerView.h"
 #include <QLabel>
 #include <QScrollArea>
 
@@ -95,6 +95,7 @@ public:
     // Start visible and tappable with the hint hidden, or the other way round.
     void setStartEnabled(bool enabled);
     void backTapped();
+    bool backAction() override;
     void startTapped();
 
     // Whether a stored value can stand for a button of the mode (hand-edited settings may hold others).
@@ -113,6 +114,7 @@ public:
     void didSelectItemAt(CollectionView& collectionView, IndexPath indexPath) override;
 
     // The two pickers.
+    int numberOfComponents(PickerView& picker) override;
     int numberOfRows(PickerView& picker) override;
     QWidget* viewForRow(PickerView& picker, int row, QWidget* reusing) override;
     void didSelectRow(PickerView& picker, int row) override;

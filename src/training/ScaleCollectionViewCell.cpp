@@ -46,7 +46,7 @@ ScaleCollectionViewCell::ScaleCollectionViewCell(QWidget* parent)
 void ScaleCollectionViewCell::updateAppearance()
 {
     QColor colour(Qt::white);
-    if (isSelected_) {
+    if (isChosenScale_) {
         backgroundImageView_->setImage(imageNamed(selectedImageName));
         colour = qColor(TrainingMode(TrainingMode::solvane).color());
     } else {

@@ -19,10 +19,12 @@ public:
 
     [[nodiscard]] ImageView* backgroundImageView() const { return backgroundImageView_; }
     [[nodiscard]] QLabel* scaleLabel() const { return scaleLabel_; }
-    [[nodiscard]] bool isSelected() const { return isSelected_; }
+    // Whether the row's chosen scale is this one; apart from the collection's own selection, which
+    // follows clicks and keys.
+    [[nodiscard]] bool isChosenScale() const { return isChosenScale_; }
     [[nodiscard]] QColor textColor() const { return textColor_; }
     // Whoever sets it calls updateAppearance() afterwards.
-    void setSelected(bool selected) { isSelected_ = selected; }
+    void setChosenScale(bool chosen) { isChosenScale_ = chosen; }
 
     virtual void updateAppearance();
 
@@ -32,6 +34,6 @@ protected:
 private:
     QPointer<ImageView> backgroundImageView_;
     QPointer<QLabel> scaleLabel_;
-    bool isSelected_ = false;
+    bool isChosenScale_ = false;
     QColor textColor_;
 };

@@ -3,11 +3,13 @@
 #include "persistence/DataManager.h"
 #include "persistence/LearningDayLock.h"
 #include "platform/Bundle.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NumberSpellOut.h"
 #include "training/DayPreviewViewController.h"
 #include "training/DayTableViewCell.h"
 #include "training/IconButton.h"
-#include "training/KitStandIns.h"
 #include "ui_kit/AlertController.h"
 #include "ui_kit/SlideDismissAnimationController.h"
 #include "ui_kit/SlidePresentAnimationController.h"
@@ -47,7 +49,7 @@ void SelectDayViewController::viewDidLoad()
     tableView_->reloadData();
     // Posted from the cloud's worker thread; the list hops to the main queue, and the hop does
     // nothing once the list is gone.
-    addMainQueueObserverStandIn(
+    NotificationCenter::defaultCenter().addMainQueueObserver(
         NotificationName::newCloudKitRecordFound, this, [this](const Notification&) { reloadData(); });
 }
 
@@ -136,6 +138,12 @@ void SelectDayViewController::reloadData()
 }
 
 void SelectDayViewController::backTapped() { dismiss(true); }
+
+bool SelectDayViewController::backAction()
+{
+    backTapped();
+    return true;
+}
 
 int SelectDayViewController::numberOfSections(TableView&) { return int(days_.size()); }
 

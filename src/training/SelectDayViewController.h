@@ -40,6 +40,7 @@ public:
     // reload them so that they show the new state when the list is next seen.
     virtual void reloadData();
     void backTapped();
+    bool backAction() override;
 
     // Table.
     int numberOfSections(TableView& tableView) override;

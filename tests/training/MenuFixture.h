@@ -61,6 +61,13 @@ public:
 
     static void advance(double seconds) { Scheduler::main().advance(seconds); }
 
+    // Runs what was handed to the main queue, and what that hands on in turn.
+    static void drainMainQueue()
+    {
+        for (int hop = 0; hop < 4; ++hop)
+            QCoreApplication::sendPostedEvents();
+    }
+
     static void tap(QWidget* widget, QPoint at = {})
     {
         QVERIFY(widget);

@@ -14,6 +14,7 @@
 #include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/SlidePresentAnimationController.h"
 #include "ui_kit/Storyboard.h"
+#include "ui_kit/Window.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -160,6 +161,8 @@ void PracticeOptionsViewController::setupLayout()
     pitchPicker_ = new PickerView;
     pitchPicker_->setObjectName(QStringLiteral("pitchPicker"));
     for (PickerView* picker : { timePicker_.data(), pitchPicker_.data() }) {
+        // No selection lines: the band behind the middle row marks it.
+        picker->setShowsSelectionIndicator(false);
         picker->setDataSource(this);
         picker->setDelegate(this);
         View::addSubview(content, picker);
@@ -256,6 +259,10 @@ void PracticeOptionsViewController::viewDidLoad()
 void PracticeOptionsViewController::viewWillAppear(bool animated)
 {
     ColoredViewController::viewWillAppear(animated);
+    // The view fills the window once the transition places it; the scale row is measured for that
+    // size now, so that the scroll position is worked out against the row as it will be seen.
+    if (const QWidget* window = this->window(); window && view()->size() != window->size())
+        view()->resize(window->size());
     scrollToSelectedScale();
 }
 
@@ -581,7 +588,8 @@ void PracticeOptionsViewController::scrollToSelectedScale()
     for (int item = 0; item < k; ++item)
         x += sizeForItemAt(*scaleCollectionView_, { 0, item }).width() + scaleSpacing;
     View::layoutIfNeeded(view());
-    const double widest = scaleCollectionView_->contentSize().width() - scaleCollectionView_->viewport()->width();
+    // The row's own width: its viewport follows only once the row is on screen.
+    const double widest = scaleCollectionView_->contentSize().width() - scaleCollectionView_->width();
     // A row narrower than its view stays at its start.
     x = std::clamp(x, 0.0, std::max(0.0, widest));
     scaleCollectionView_->setContentOffset(QPointF(x, 0), true);
@@ -654,16 +662,6 @@ void PracticeOptionsViewController::didSelectItemAt(CollectionView& collectionVi
     collectionView.reloadData();
     // A scale can bring the items to two or more (or below): Start follows at once.
     evaluateStart();
-}
-
-int PracticeOptionsViewController::numberOfComponents(PickerView& picker)
-{
-    // The pickers show no selection lines (the subviews that stand for them have no height).
-    for (QWidget* subview : View::subviews(&picker)) {
-        if (subview->height() < 1)
-            subview->setHidden(true);
-    }
-    return 1;
 }
 
 int PracticeOptionsViewController::numberOfRows(PickerView& picker)

@@ -114,7 +114,6 @@ public:
     void didSelectItemAt(CollectionView& collectionView, IndexPath indexPath) override;
 
     // The two pickers.
-    int numberOfComponents(PickerView& picker) override;
     int numberOfRows(PickerView& picker) override;
     QWidget* viewForRow(PickerView& picker, int row, QWidget* reusing) override;
     void didSelectRow(PickerView& picker, int row) override;

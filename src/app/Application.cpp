@@ -4,12 +4,15 @@
 #include "app/ApplicationActivation.h"
 #include "app/MainStoryboard.h"
 #include "platform/AudioRouteMonitor.h"
+#include "platform/AppPaths.h"
+#include "platform/ApplicationNotifications.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
+#include "platform/SingleInstance.h"
 #include "ui_kit/Storyboard.h"
+#include "platform/UserDefaults.h"
 #include "ui_kit/ViewController.h"
 #include "ui_kit/Window.h"
 
@@ -47,6 +50,11 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     options.addOptions({ screenshot, printRoot, theme });
     options.process(application);
 
+    // One velk per data folder: a later start brings the running window forward and ends.
+    SingleInstance instance(AppPaths::dataDirectory());
+    if (!instance.isPrimary())
+        return instance.handOverToRunningInstance();
+
     installTranslations();
     registerBundleFonts();
     registerShellScreens(Storyboard::named(QStringLiteral("Main")));
@@ -54,6 +62,11 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
         UserDefaults::standard().set(QStringLiteral("themeIndex"), options.value(theme).toInt());
 
     Window window;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     std::unique_ptr<AppDelegate> delegate(makeDelegate());
     delegate->setWindow(&window);
 

@@ -3,7 +3,7 @@
 #include "model/VelkUserDefaults.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
-#include "sound/SoundFontSampler.h"
+#include "sound/SamplerPool.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ SoundGenerator::SamplerFactory& testingFactory()
 void SoundGenerator::setSamplerFactoryForTesting(SamplerFactory factory) { testingFactory() = std::move(factory); }
 
 SoundGenerator::SoundGenerator(Sound sound)
-    : SoundGenerator(sound, testingFactory() ? nullptr : std::make_shared<SoundFontSampler>())
+    : SoundGenerator(sound, testingFactory() ? nullptr : SamplerPool::shared().acquire(sound))
 {
 }
 

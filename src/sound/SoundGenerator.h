@@ -33,7 +33,8 @@ public:
     using SamplerFactory = std::function<std::shared_ptr<Sampler>(Sound)>;
     static void setSamplerFactoryForTesting(SamplerFactory factory);
 
-    // Loads the sound's font from the main bundle; the engine does not run until start().
+    // Loads the sound's font from the main bundle into a sampler of the process's pool (ready
+    // from an earlier game when there was one); the engine does not run until start().
     // A missing or unreadable sound font stops the program with a message naming it.
     explicit SoundGenerator(Sound sound);
     // The same on a sampler of the caller's (tests use one that records what it is told). The

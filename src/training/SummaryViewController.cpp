@@ -4,12 +4,14 @@
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
 #include "controls/LumoConfettiView.h"
+#include "controls/Star.h"
 #include "controls/ThemeBackground.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Localization.h"
 #include "platform/NumberSpellOut.h"
 #include "platform/Scheduler.h"
 #include "training/EncouragementProvider.h"
+#include "training/GameViewController.h"
 #include "training/SummaryTableViewCell.h"
 #include "ui_kit/DesktopServices.h"
 #include "ui_kit/ImageHelpers.h"
@@ -173,16 +175,16 @@ void SummaryViewController::viewDidLayoutSubviews()
     const double column = std::min(width - 48, 420.0);
     const double left = (width - column) / 2;
 
-    constexpr double bigStar = 96;
-    constexpr double smallStar = 76;
-    constexpr double starGap = 10;
-    const double starsLeft = (width - bigStar - 2 * smallStar - 2 * starGap) / 2;
-    constexpr double starsTop = 36;
-    View::setFrame(star1_, QRectF(starsLeft, starsTop + 16, smallStar, smallStar));
-    View::setFrame(star2_, QRectF(starsLeft + smallStar + starGap, starsTop, bigStar, bigStar));
-    View::setFrame(star3_, QRectF(starsLeft + smallStar + bigStar + 2 * starGap, starsTop + 16, smallStar, smallStar));
+    // The stars at the size of their pictures, the middle one a little raised.
+    constexpr double star = 60;
+    constexpr double starGap = 22;
+    const double starsLeft = (width - 3 * star - 2 * starGap) / 2;
+    constexpr double starsTop = 40;
+    View::setFrame(star1_, QRectF(starsLeft, starsTop + 14, star, star));
+    View::setFrame(star2_, QRectF(starsLeft + star + starGap, starsTop, star, star));
+    View::setFrame(star3_, QRectF(starsLeft + 2 * (star + starGap), starsTop + 14, star, star));
 
-    const double titleTop = starsTop + bigStar + 16;
+    const double titleTop = starsTop + star + 30;
     View::setFrame(titleLabel_, QRectF(left, titleTop, column, 84));
     fitTitle();
     View::setFrame(subtitleLabel_, QRectF(left, titleTop + 84, column, 26));
@@ -354,7 +356,7 @@ void SummaryViewController::handleBottomButton()
     if (bottomButton_->title(ControlState::normal) == localized("Try Again")) {
         QPointer<ViewController> game = presentingViewController();
         dismiss(true, [game] {
-            if (auto* screen = dynamic_cast<GameViewController*>(game.data()))
+            if (auto* screen = qobject_cast<GameViewController*>(game.data()))
                 screen->restartGame();
         });
     } else {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "persistence/GameResult.h"
-#include "training/SummaryStandIns.h"
+#include "training/GameResultReceiver.h"
 #include "ui_kit/StyledStatusBarViewController.h"
 #include "ui_kit/TableView.h"
 
 #include <optional>
 
 class ColoredButton;
+class Star;
 class LayoutConstraint;
 class LumoConfettiView;
 class QLabel;

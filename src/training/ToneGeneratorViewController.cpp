@@ -6,13 +6,12 @@
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "sound/SoundGenerator.h"
+#include "training/IconButton.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/ButtonBackground.h"
-#include "ui_kit/ImageHelpers.h"
 #include "ui_kit/Storyboard.h"
 
 #include <QLabel>
-#include <QPainter>
 
 namespace {
 
@@ -31,31 +30,6 @@ QFont semibold(int pixels)
     font.setPixelSize(pixels);
     return font;
 }
-
-// The back arrow in the middle of a generous tap area.
-class BackArrowButton final : public Button {
-public:
-    BackArrowButton()
-        : image_(imageNamed(QStringLiteral("back_arrow")))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (isDown())
-            painter.setOpacity(0.5);
-        QRectF target(QPointF(0, 0), QSizeF(image_.size()) / image_.devicePixelRatio());
-        target.moveCenter(QRectF(rect()).center());
-        painter.drawImage(target, image_);
-    }
-
-private:
-    QImage image_;
-};
 
 const StoryboardRegistration registration([](Storyboard& main) {
     main.registerViewController(
@@ -82,7 +56,7 @@ void ToneGeneratorViewController::buildLayout()
 {
     QWidget* root = view();
 
-    backButton_ = new BackArrowButton;
+    backButton_ = new IconButton(QStringLiteral("back_arrow"));
     backButton_->setObjectName(QStringLiteral("backButton"));
     backButton_->setAccessibleName(localized("Back"));
     View::addSubview(root, backButton_);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "controls/ColoredViewController.h"
+#include "controls/Keyboard.h"
+#include "controls/KeyboardDelegate.h"
 #include "model/Note.h"
-#include "training/KeyboardStandIn.h"
 
 #include <QList>
 

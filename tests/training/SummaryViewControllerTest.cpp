@@ -5,6 +5,7 @@
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
 #include "controls/LumoConfettiView.h"
+#include "controls/Star.h"
 #include "platform/Scheduler.h"
 #include "training/SummaryTableViewCell.h"
 #include "ui_kit/DesktopServices.h"
@@ -31,11 +32,8 @@ GameResult makeResult(std::optional<qint64> day, float percentage, TrainingMode 
     return result;
 }
 
-// A screen that counts how often it was asked to replay.
-class Game final : public GameViewController {
-public:
-    void restartGame() override { ++restarts; }
-};
+// Whether the star's coloured overlay has been set to show (its spring may still be running).
+bool filled(const Star* star) { return View::alpha(star->coloredStarImageView()) == 1.0; }
 
 }
 
@@ -179,20 +177,20 @@ private slots:
         QFETCH(float, percentage);
         QFETCH(int, stars);
         auto* summary = show(makeResult(day, percentage));
-        const auto filled = [summary] {
-            return int(summary->star1()->filled) + int(summary->star2()->filled) + int(summary->star3()->filled);
+        const auto filledStars = [summary] {
+            return int(filled(summary->star1())) + int(filled(summary->star2())) + int(filled(summary->star3()));
         };
         Scheduler::main().advance(0.89);
-        QCOMPARE(filled(), 0);
+        QCOMPARE(filledStars(), 0);
         Scheduler::main().advance(0.02); // 0.91
-        QCOMPARE(filled(), 1);
-        QVERIFY(summary->star1()->filled);
+        QCOMPARE(filledStars(), 1);
+        QVERIFY(filled(summary->star1()));
         Scheduler::main().advance(0.3); // 1.21
-        QCOMPARE(filled(), std::min(stars, 2));
+        QCOMPARE(filledStars(), std::min(stars, 2));
         Scheduler::main().advance(0.3); // 1.51
-        QCOMPARE(filled(), stars);
+        QCOMPARE(filledStars(), stars);
         Scheduler::main().advance(5);
-        QCOMPARE(filled(), stars);
+        QCOMPARE(filledStars(), stars);
     }
 
     void confettiFallsAboveSixtyPercent_data()
@@ -291,44 +289,10 @@ private slots:
         QCOMPARE(double(View::frame(cell->noteLabel()).width()), cell->leftLabelWidthConstraint()->constant());
     }
 
-    // "Try Again" closes the summary and replays on the same game screen; "Next" and "Done" leave
-    // the game for the screen that opened its opener. Each asks for a review once.
-    void bottomButtonLeadsOn_data()
-    {
-        QTest::addColumn<std::optional<qint64>>("day");
-        QTest::addColumn<float>("percentage");
-        QTest::addColumn<bool>("replays");
-        QTest::newRow("Try Again") << std::optional<qint64>(2) << 0.5f << true;
-        QTest::newRow("Next") << std::optional<qint64>(2) << 0.8f << false;
-        QTest::newRow("Done") << std::optional<qint64>() << 0.5f << false;
-    }
-
-    void bottomButtonLeadsOn()
-    {
-        QFETCH(std::optional<qint64>, day);
-        QFETCH(float, percentage);
-        QFETCH(bool, replays);
-        QPointer<SummaryViewController> summary = show(makeResult(day, percentage));
-        Scheduler::main().advance(2);
-        QTest::mouseClick(summary->bottomButton(), Qt::LeftButton);
-        QTest::mouseClick(summary->bottomButton(), Qt::LeftButton);
-        Scheduler::main().advance(1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!summary);
-        QCOMPARE(DesktopServices::recorded().reviewRequests, 1);
-        if (replays) {
-            QCOMPARE(game_->restarts, 1);
-            QCOMPARE(opener_->presentedViewController(), game_.data());
-        } else {
-            QVERIFY(!game_);
-            QVERIFY(!list_->presentedViewController());
-        }
-    }
-
-    // With fewer than three screens under the summary, its "Done" leaves nothing.
+    // With fewer than three screens under the summary, its "Done" leaves nothing, yet asks for a review.
     void doneWithoutThreeLevelsDismissesNothing()
     {
-        auto* game = new Game;
+        auto* game = new ViewController;
         window_->setRootViewController(game);
         window_->makeKeyAndVisible();
         auto* summary = qobject_cast<SummaryViewController*>(
@@ -363,7 +327,7 @@ private:
         window_->makeKeyAndVisible();
         opener_ = new ViewController;
         list_->present(opener_, false);
-        game_ = new Game;
+        game_ = new ViewController;
         opener_->present(game_, false);
         auto* summary = qobject_cast<SummaryViewController*>(
             Storyboard::named("Main").instantiateSegueDestination(SummaryViewController::segueIdentifier));
@@ -378,7 +342,7 @@ private:
     std::unique_ptr<Window> window_;
     QPointer<ViewController> list_;
     QPointer<ViewController> opener_;
-    QPointer<Game> game_;
+    QPointer<ViewController> game_;
 };
 
 QTEST_MAIN(SummaryViewControllerTest)

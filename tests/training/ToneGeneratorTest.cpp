@@ -144,6 +144,42 @@ private slots:
         QCOMPARE(RecordingSampler::numbers(sampler_->noteOns), (QList { 60, 84 }));
     }
 
+    // Through the keyboard itself: a key sounds from the moment the mouse goes down on it, and it
+    // stops when the mouse comes up, or when the grab or the window's focus goes while it is held.
+    void keyboardKeyHeldWithTheMouse_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("released") << "release";
+        QTest::newRow("mouse grab lost") << "ungrab";
+        QTest::newRow("window deactivated") << "deactivate";
+    }
+
+    void keyboardKeyHeldWithTheMouse()
+    {
+        QFETCH(QString, end);
+        auto* screen = show();
+        Keyboard* keyboard = screen->keyboard();
+        QTest::mouseClick(screen->octaveButtons()[1], Qt::LeftButton);
+        const QRect key = keyboard->buttons()[Note(Note::d).semitonesAboveC()]->geometry();
+        const QPoint at = keyboard->view()->mapTo(keyboard, QPoint(key.center().x(), key.bottom() - 10));
+        QTest::mousePress(keyboard, Qt::LeftButton, {}, at);
+        QCOMPARE(RecordingSampler::numbers(sampler_->noteOns), QList { 74 });
+        QCOMPARE(keyboard->selectedNotes(), QList<Note> { Note::d });
+        Scheduler::main().advance(5);
+        QVERIFY(sampler_->noteOffs.empty());
+        if (end == "release") {
+            QTest::mouseRelease(keyboard, Qt::LeftButton, {}, at);
+        } else if (end == "ungrab") {
+            QEvent ungrab(QEvent::UngrabMouse);
+            QCoreApplication::sendEvent(keyboard, &ungrab);
+        } else {
+            QEvent deactivated(QEvent::ActivationChange);
+            QCoreApplication::sendEvent(keyboard, &deactivated);
+        }
+        QCOMPARE(RecordingSampler::numbers(sampler_->noteOffs), (QList { 62, 74, 86 }));
+        QVERIFY(keyboard->selectedNotes().isEmpty());
+    }
+
     void titleOfNoOctaveLeavesTheOctave()
     {
         auto* screen = show();

@@ -1,5 +1,6 @@
 #include "training/ToneGeneratorViewController.h"
 
+#include "MenuFixture.h"
 #include "RecordingSampler.h"
 #include "TemporarySettings.h"
 #include "platform/ApplicationNotifications.h"
@@ -58,6 +59,23 @@ private slots:
     {
         std::unique_ptr<ViewController> screen(Storyboard::named("Main").instantiateViewController("toneGenerator"));
         QVERIFY(qobject_cast<ToneGeneratorViewController*>(screen.get()));
+    }
+
+    // The mode screen's button slides it in; its back button slides it out again.
+    void modeScreenPresentsIt()
+    {
+        window_.reset();
+        MenuFixture f;
+        MenuFixture::tap(f.modeScreen()->toneGeneratorButton());
+        f.advance(1);
+        QPointer<ToneGeneratorViewController> screen = qobject_cast<ToneGeneratorViewController*>(f.top());
+        QVERIFY(screen);
+        QVERIFY(screen->view()->isVisible());
+        MenuFixture::tap(screen->backButton());
+        f.advance(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!screen);
+        QCOMPARE(f.top(), f.tabs());
     }
 
     void setUpConnectsTheKeyboardAndMarksLow()

@@ -235,6 +235,23 @@ private slots:
         QCOMPARE(haptics(), std::vector<Haptic> { Haptic::error });
     }
 
+    void escapePausesAndResumes()
+    {
+        GameFixture f;
+        GameViewController* game = f.open(learningDay({ noteQuestion(Note::c), noteQuestion(Note::e) }, 5, 4.0));
+        f.advance(1.5);
+        QTest::keyClick(&f.window, Qt::Key_Escape);
+        QVERIFY(pauseScreen(game));
+        f.advance(1);
+        QVERIFY(game->gamePaused());
+        const auto played = f.sampler->noteOns.size();
+        QTest::keyClick(&f.window, Qt::Key_Escape);
+        f.advance(0.5);
+        QVERIFY(!game->presentedViewController());
+        QVERIFY(!game->gamePaused());
+        QCOMPARE(f.sampler->noteOns.size(), played + 1);
+    }
+
     void aQuestionPresentedWhilePausedDoesNotSound()
     {
         GameFixture f;

@@ -24,8 +24,31 @@ constexpr double dragThreshold = 4;
 constexpr double glideDecayPerSecond = 0.02;
 constexpr double minimumGlideSpeed = 20;
 
-// A coordinate on the device's pixel grid, so that edges fall between pixels and stay sharp.
-double snapped(double value, double scale) { return std::round(value * scale) / scale; }
+// Puts coordinates on the pixel grid of the device being painted (whatever its scale factor and
+// wherever the graph sits in the window), so that edges fall between pixels and stay sharp.
+class PixelGrid {
+public:
+    explicit PixelGrid(const QPainter& painter)
+        : transform_(painter.deviceTransform())
+    {
+    }
+    [[nodiscard]] double x(double value) const
+    {
+        return (std::round(value * transform_.m11() + transform_.dx()) - transform_.dx()) / transform_.m11();
+    }
+    [[nodiscard]] double y(double value) const
+    {
+        return (std::round(value * transform_.m22() + transform_.dy()) - transform_.dy()) / transform_.m22();
+    }
+    // A thickness of whole device pixels, at least one.
+    [[nodiscard]] double height(double value) const
+    {
+        return std::max(1.0, std::round(value * transform_.m22())) / transform_.m22();
+    }
+
+private:
+    QTransform transform_;
+};
 
 double finiteOrZero(double value) { return std::isfinite(value) ? value : 0; }
 
@@ -229,17 +252,17 @@ void BarGraphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const double scale = painter.device()->devicePixelRatioF();
+    const PixelGrid grid(painter);
     const QRectF plot = plotArea();
     const double column = labelColumnWidth();
     const double range = rangeMax_ - rangeMin_;
 
     // Reference lines, filled as rectangles of whole device pixels.
-    const double thickness = std::max(1.0, std::round(referenceLines_.lineThickness * scale)) / scale;
+    const double thickness = grid.height(referenceLines_.lineThickness);
     std::vector<double> lineTops;
     for (double position : referenceLines_.relativePositions) {
         const double y = plot.bottom() - std::clamp(position, 0.0, 1.0) * plot.height();
-        const double top = snapped(y - thickness / 2, scale);
+        const double top = grid.y(y - thickness / 2);
         lineTops.push_back(top);
         if (referenceLines_.lineThickness > 0)
             painter.fillRect(QRectF(0, top, width(), thickness), referenceLines_.lineColor);
@@ -255,8 +278,8 @@ void BarGraphView::paintEvent(QPaintEvent*)
             const QRectF bar = barRect(point);
             if (bar.isEmpty())
                 continue;
-            const QRectF shown(QPointF(snapped(bar.left(), scale), snapped(bar.top(), scale)),
-                QPointF(snapped(bar.right(), scale), snapped(bar.bottom(), scale)));
+            const QRectF shown(
+                QPointF(grid.x(bar.left()), grid.y(bar.top())), QPointF(grid.x(bar.right()), grid.y(bar.bottom())));
             if (shown.isEmpty())
                 continue;
             const double radius = barPlot_.roundsBarCorners ? std::min(shown.width(), shown.height()) / 2 : 0;

@@ -7,6 +7,7 @@
 #include "persistence/DataManager.h"
 #include "platform/Console.h"
 #include "platform/Localization.h"
+#include "stats/QuestionProgressCache.h"
 #include "stats/QuestionTypeCollectionView.h"
 #include "stats/StatsCollectionViewCell.h"
 #include "ui_kit/ImageHelpers.h"
@@ -56,20 +57,17 @@ QColor withAlpha(QColor color, float alpha)
     return color;
 }
 
-// Every day from the start of the day of `start` up to and including the day of `end`.
+// The start of every day from the day of `start` up to and including the day of `end`.
 QList<QDateTime> dayList(const QDateTime& start, const QDateTime& end)
 {
     QList<QDateTime> days;
-    QDateTime day = startOfDay(start);
-    if (end < day)
+    const QDate first = startOfDay(start).date();
+    if (!first.isValid() || end < first.startOfDay())
         return days;
-    for (;;) {
-        days.append(day);
-        const QDateTime next = startOfDay(day.addDays(1));
-        if (!next.isValid() || next <= day || next > end)
-            break;
-        day = next;
-    }
+    const QDate last = end.toLocalTime().date();
+    days.reserve(first.daysTo(last) + 1);
+    for (QDate day = first; day <= last; day = day.addDays(1))
+        days.append(day.startOfDay());
     return days;
 }
 
@@ -252,9 +250,13 @@ void StatsTableViewCell::reloadGraph()
     };
     if (graphDataType_ != overallMastery) {
         QList<QuestionProgress> kept;
-        for (QuestionProgress& progress : DataManager::shared().questionProgresses()) {
-            if (progress.question == graphDataType_)
-                kept.append(std::move(progress));
+        if (progressCache_) {
+            kept = progressCache_->records(graphDataType_);
+        } else {
+            for (QuestionProgress& progress : DataManager::shared().questionProgresses()) {
+                if (progress.question == graphDataType_)
+                    kept.append(std::move(progress));
+            }
         }
         questionProgress_ = dated(std::move(kept));
         sortByDate(questionProgress_);
@@ -341,6 +343,9 @@ void StatsTableViewCell::questionProgressUpdated(const Notification& notificatio
     if (label != graphDataType_)
         return;
     Console::print(QStringLiteral("reloading progress for question: ") + label);
+    // Whichever hears the news first, the cache must not hand out the old records.
+    if (progressCache_)
+        progressCache_->invalidate(label);
     reloadAfterUpdate();
 }
 

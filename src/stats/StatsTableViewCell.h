@@ -11,10 +11,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 class ImageView;
 class QLabel;
+class QuestionProgressCache;
 class QuestionTypeCollectionView;
 
 // One row of the statistics table: a training mode's title over its card, the strip of chips that
@@ -50,6 +53,9 @@ public:
     [[nodiscard]] bool noData() const { return noData_; }
     // overallMastery or an answer label.
     [[nodiscard]] const QString& graphDataType() const { return graphDataType_; }
+
+    // Where the cell reads a label's progress from; without one it reads every stored record.
+    void setProgressCache(std::shared_ptr<QuestionProgressCache> cache) { progressCache_ = std::move(cache); }
 
     // What chip `item` of a strip of `mode` stands for: overallMastery for 0, else the answer label.
     [[nodiscard]] static QString graphDataType(TrainingMode mode, int item);
@@ -102,5 +108,6 @@ private:
     // The value of each day of `dates_`, worked out once per load.
     std::vector<double> dayValues_;
 
+    std::shared_ptr<QuestionProgressCache> progressCache_;
     std::vector<NotificationCenter::Token> observers_;
 };

@@ -4,6 +4,7 @@
 #include "controls/ColoredButton.h"
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
+#include "stats/QuestionProgressCache.h"
 #include "stats/QuestionTypeCollectionView.h"
 #include "stats/StatsCollectionViewCell.h"
 #include "stats/StatsTableViewCell.h"
@@ -30,6 +31,7 @@ const StoryboardRegistration registration(
 }
 
 StatsViewController::StatsViewController()
+    : progressCache_(std::make_shared<QuestionProgressCache>())
 {
     setTitle(localized("Statistics"));
     tabBarItem().title = title();
@@ -63,6 +65,13 @@ void StatsViewController::buildLayout()
     layoutSubviews();
 }
 
+void StatsViewController::viewWillAppear(bool animated)
+{
+    ColoredViewController::viewWillAppear(animated);
+    // Years of progress are read off the main thread while the tab shows, ready for the chips.
+    progressCache_->refresh();
+}
+
 void StatsViewController::viewDidLayoutSubviews() { layoutSubviews(); }
 
 void StatsViewController::layoutSubviews()
@@ -90,6 +99,7 @@ TableViewCell* StatsViewController::cellForRowAt(TableView& tableView, IndexPath
     auto* cell = qobject_cast<StatsTableViewCell*>(tableView.dequeueReusableCell(tableCellIdentifier, indexPath));
     if (!cell)
         installationError(QStringLiteral("the cell \"%1\" is no statistics row").arg(tableCellIdentifier));
+    cell->setProgressCache(progressCache_);
     cell->setTrainingMode(modeOfRow(indexPath.row));
     // A reused cell would otherwise keep the label of the row it showed before, while its strip
     // highlights this row's chip.

@@ -6,6 +6,9 @@
 #include "ui_kit/TableView.h"
 
 #include <map>
+#include <memory>
+
+class QuestionProgressCache;
 
 // The statistics tab: one row per training mode, each with a graph of the mode's progress over the
 // days and a strip of chips that chooses what the graph shows ("Overall Mastery", then the mode's
@@ -52,6 +55,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
 private:
@@ -59,6 +63,8 @@ private:
     void layoutSubviews();
     [[nodiscard]] int selectedChip(int row) const;
 
+    // Shared with the rows' cells; made before them, so that it hears of new progress first.
+    std::shared_ptr<QuestionProgressCache> progressCache_;
     TableView* tableView_ = nullptr;
     std::map<int, double> collectionViewOffsets_;
     std::map<int, int> collectionViewSelectedCellIndices_;

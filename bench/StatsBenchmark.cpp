@@ -8,6 +8,7 @@
 #include "stats/QuestionTypeCollectionView.h"
 #include "stats/StatsTableViewCell.h"
 #include "stats/StatsViewController.h"
+#include "ui_kit/TabBarController.h"
 #include "ui_kit/Window.h"
 
 #include <QApplication>
@@ -70,8 +71,8 @@ void generateHistory()
                 QList<float> percentages(count, 0.0f);
                 for (qsizetype i = 0; i < std::min<qsizetype>(count, 1 + d / 10); ++i)
                     percentages[i] = float(0.5 + 0.5 * random.generateDouble());
-                auto insert = handle->query(
-                    "INSERT INTO OverallMastery (trainingMode, dayPercentages, date) VALUES (?, ?, ?)");
+                auto insert
+                    = handle->query("INSERT INTO OverallMastery (trainingMode, dayPercentages, date) VALUES (?, ?, ?)");
                 insert->bind(1, mode.rawValue());
                 insert->bind(2, percentages);
                 insert->bind(3, day.toMSecsSinceEpoch());
@@ -87,18 +88,34 @@ void generateHistory()
 
 void setGoal(benchmark::State& state, const char* goal) { state.SetLabel(goal); }
 
-// The tab opened in a window of the default size and drawn once, with its three rows.
+// A window of the default size on the screen, showing `root`.
+void showWindow(Window& window, ViewController* root, QSize size = Window::defaultSize)
+{
+    window.setRootViewController(root);
+    window.resize(size);
+    window.makeKeyAndVisible();
+    // Drawing starts once the window is exposed.
+    QCoreApplication::processEvents();
+}
+
+// The statistics tab chosen in the tab bar: its view is made, its three rows load their graphs and
+// strips, and the window is drawn.
 void BM_OpenStatisticsTab(benchmark::State& state)
 {
     for (auto _ : state) {
-        Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.makeKeyAndVisible();
-        window.repaint();
-        benchmark::DoNotOptimize(screen->tableView()->visibleCells().size());
         state.PauseTiming();
-        window.close();
+        {
+            Window window;
+            auto* tabs = new TabBarController;
+            auto* screen = new StatsViewController;
+            tabs->setViewControllers({ new ViewController, screen });
+            showWindow(window, tabs);
+            state.ResumeTiming();
+            tabs->setSelectedIndex(1);
+            window.repaint();
+            benchmark::DoNotOptimize(screen->tableView()->visibleCells().size());
+            state.PauseTiming();
+        }
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -112,9 +129,7 @@ void BM_ShowRow(benchmark::State& state)
 {
     Window window;
     auto* screen = new StatsViewController;
-    window.setRootViewController(screen);
-    window.resize(Window::defaultSize.width(), 340);
-    window.makeKeyAndVisible();
+    showWindow(window, screen, { Window::defaultSize.width(), 340 });
     // The notes row shows one note, so that the scrolling brings in a label graph as well as mastery.
     auto* notes = qobject_cast<StatsTableViewCell*>(screen->tableView()->cellForRowAt({ 0, 0 }));
     screen->didSelectItemAt(*notes->collectionView(), { 0, 2 });
@@ -135,10 +150,11 @@ void BM_SwitchChip(benchmark::State& state)
     const int row = int(state.range(0));
     Window window;
     auto* screen = new StatsViewController;
-    window.setRootViewController(screen);
-    window.makeKeyAndVisible();
+    showWindow(window, screen);
     auto* cell = qobject_cast<StatsTableViewCell*>(screen->tableView()->cellForRowAt({ 0, row }));
     QuestionTypeCollectionView* strip = cell->collectionView();
+    // The tab reads every label's progress once, in the background after it has been drawn.
+    screen->didSelectItemAt(*strip, { 0, 1 });
     int item = 0;
     for (auto _ : state) {
         item = item == 0 ? 1 + int(state.iterations() % 9) : 0;
@@ -154,8 +170,7 @@ void BM_ScrollGraphFrame(benchmark::State& state)
 {
     Window window;
     auto* screen = new StatsViewController;
-    window.setRootViewController(screen);
-    window.makeKeyAndVisible();
+    showWindow(window, screen);
     auto* cell = qobject_cast<StatsTableViewCell*>(screen->tableView()->cellForRowAt({ 0, 0 }));
     BarGraphView* graph = cell->graph();
     double step = -8;
@@ -190,44 +205,4 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
-}
-namespace {
-void BM_TmpProgresses(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DataManager::shared().questionProgresses().size());
-}
-BENCHMARK(BM_TmpProgresses)->Unit(benchmark::kMillisecond);
-void BM_TmpMasteries(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DataManager::shared().overallMasteries(TrainingMode::solvane).size());
-}
-BENCHMARK(BM_TmpMasteries)->Unit(benchmark::kMillisecond);
-void BM_TmpCellReload(benchmark::State& state)
-{
-    StatsTableViewCell cell;
-    for (auto _ : state)
-        cell.reloadGraph();
-}
-BENCHMARK(BM_TmpCellReload)->Unit(benchmark::kMillisecond);
-void BM_TmpCellReloadLabel(benchmark::State& state)
-{
-    StatsTableViewCell cell;
-    cell.takeGraphDataType(2);
-    for (auto _ : state)
-        cell.reloadGraph();
-}
-BENCHMARK(BM_TmpCellReloadLabel)->Unit(benchmark::kMillisecond);
-void BM_TmpVisible(benchmark::State& state)
-{
-    Window window;
-    auto* screen = new StatsViewController;
-    window.setRootViewController(screen);
-    window.makeKeyAndVisible();
-    auto* cell = qobject_cast<StatsTableViewCell*>(screen->tableView()->cellForRowAt({ 0, 0 }));
-    std::printf("visible %d size %dx%d points %d alpha %f window visible %d\n", cell->graph()->isVisible(), cell->graph()->width(), cell->graph()->height(), cell->graph()->pointCount(), View::alpha(cell->graph()), window.isVisible());
-    for (auto _ : state) {}
-}
-BENCHMARK(BM_TmpVisible);
 }

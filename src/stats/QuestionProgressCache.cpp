@@ -4,11 +4,11 @@
 #include "platform/DispatchQueue.h"
 
 QuestionProgressCache::QuestionProgressCache()
-    : observer_(NotificationCenter::defaultCenter().addObserver(NotificationName::questionProgressUpdated,
-          [this](const Notification& notification) {
-              if (notification.object.metaType().id() == QMetaType::QString)
-                  invalidate(notification.object.toString());
-          }))
+    : observer_(NotificationCenter::defaultCenter().addObserver(
+        NotificationName::questionProgressUpdated, [this](const Notification& notification) {
+            if (notification.object.metaType().id() == QMetaType::QString)
+                invalidate(notification.object.toString());
+        }))
 {
 }
 

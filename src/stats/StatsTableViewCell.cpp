@@ -14,12 +14,13 @@
 #include "ui_kit/ImageView.h"
 #include "ui_kit/StretchableImage.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
-#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,16 @@ protected:
         drawStretchableImage(painter, rect(), image());
     }
 };
+
+// The bundle images of the rows, decoded once: every row shown would decode its card again.
+const QImage& bundleImage(const QString& name)
+{
+    static QHash<QString, QImage> images;
+    auto found = images.find(name);
+    if (found == images.end())
+        found = images.insert(name, imageNamed(name));
+    return *found;
+}
 
 QFont interfaceFont(const QString& family, int pixelSize)
 {
@@ -57,14 +68,12 @@ QColor withAlpha(QColor color, float alpha)
     return color;
 }
 
-// The start of every day from the day of `start` up to and including the day of `end`.
-QList<QDateTime> dayList(const QDateTime& start, const QDateTime& end)
+// The start of every day from `first` up to and including `last`.
+QList<QDateTime> dayList(QDate first, QDate last)
 {
     QList<QDateTime> days;
-    const QDate first = startOfDay(start).date();
-    if (!first.isValid() || end < first.startOfDay())
+    if (!first.isValid() || first > last)
         return days;
-    const QDate last = end.toLocalTime().date();
     days.reserve(first.daysTo(last) + 1);
     for (QDate day = first; day <= last; day = day.addDays(1))
         days.append(day.startOfDay());
@@ -130,7 +139,7 @@ void StatsTableViewCell::buildLayout()
     emptyStateLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     emptyStateLabel_->setWordWrap(true);
     emptyStateLabel_->setText(localized("No results yet"));
-    emptyStateImageView_->setImage(imageNamed(QStringLiteral("stats_empty")));
+    emptyStateImageView_->setImage(bundleImage(QStringLiteral("stats_empty")));
     emptyStateImageView_->setContentMode(ImageView::ContentMode::scaleAspectFit);
     View::setAlpha(emptyStateLabel_, 0);
     View::setAlpha(emptyStateImageView_, 0);
@@ -212,7 +221,7 @@ void StatsTableViewCell::configure()
     titleLabel_->setText(trainingMode_.title());
     setTextColor(titleLabel_, color);
     setTextColor(emptyStateLabel_, color);
-    backgroundImageView_->setImage(imageNamed(trainingMode_.imageName(QStringLiteral("stats_"))));
+    backgroundImageView_->setImage(bundleImage(trainingMode_.imageName(QStringLiteral("stats_"))));
     emptyStateImageView_->setRenderingMode(ImageView::RenderingMode::alwaysTemplate);
     emptyStateImageView_->setTintColor(color);
 
@@ -273,33 +282,36 @@ void StatsTableViewCell::reloadGraph()
     QDateTime start = VelkUserDefaults().installDate();
     if (!masteries_.isEmpty() && *masteries_.first().date < start)
         start = *masteries_.first().date;
-    dates_ = dayList(start, QDateTime::currentDateTime());
+    // Every day is a time-zone lookup: the list is made again only when its ends move.
+    const std::pair days(startOfDay(start).date(), QDate::currentDate());
+    if (days != dayListEnds_) {
+        dates_ = dayList(days.first, days.second);
+        dayListEnds_ = days;
+    }
     computeDayValues();
 }
 
+// Both lists are in date order, so one walk along the days finds each day's record.
 void StatsTableViewCell::computeDayValues()
 {
     dayValues_.assign(std::size_t(dates_.size()), 0.0);
+    qsizetype next = 0;
     if (graphDataType_ != overallMastery) {
         // A day shows the first record of that exact day; other days show nothing.
-        std::unordered_map<qint64, float> scores;
-        for (const QuestionProgress& progress : questionProgress_)
-            scores.try_emplace(progress.date->toMSecsSinceEpoch(), progress.score());
         for (qsizetype i = 0; i < dates_.size(); ++i) {
-            const auto found = scores.find(dates_[i].toMSecsSinceEpoch());
-            if (found != scores.end())
-                dayValues_[std::size_t(i)] = found->second;
+            while (next < questionProgress_.size() && *questionProgress_[next].date < dates_[i])
+                ++next;
+            if (next < questionProgress_.size() && *questionProgress_[next].date == dates_[i])
+                dayValues_[std::size_t(i)] = questionProgress_[next].score();
         }
         return;
     }
     // A day without its own mastery shows the latest one before it.
-    qsizetype next = 0;
     std::optional<qsizetype> latestBefore;
     for (qsizetype i = 0; i < dates_.size(); ++i) {
-        const qint64 day = dates_[i].toMSecsSinceEpoch();
-        while (next < masteries_.size() && masteries_[next].date->toMSecsSinceEpoch() < day)
+        while (next < masteries_.size() && *masteries_[next].date < dates_[i])
             latestBefore = next++;
-        if (next < masteries_.size() && masteries_[next].date->toMSecsSinceEpoch() == day)
+        if (next < masteries_.size() && *masteries_[next].date == dates_[i])
             dayValues_[std::size_t(i)] = mean(masteries_[next]);
         else if (latestBefore)
             dayValues_[std::size_t(i)] = mean(masteries_[*latestBefore]);

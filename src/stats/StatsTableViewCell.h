@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class ImageView;
@@ -99,6 +100,8 @@ private:
 
     TrainingMode trainingMode_ = TrainingMode::solvane;
     QList<QDateTime> dates_;
+    // The first and last day of `dates_`.
+    std::pair<QDate, QDate> dayListEnds_;
     QList<OverallMastery> masteries_;
     // The mode whose masteries `masteries_` holds; none before the first load.
     std::optional<TrainingMode> masteriesMode_;

@@ -4,12 +4,15 @@
 #include "controls/ColoredButton.h"
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
+#include "platform/Scheduler.h"
 #include "stats/QuestionProgressCache.h"
 #include "stats/QuestionTypeCollectionView.h"
 #include "stats/StatsCollectionViewCell.h"
 #include "stats/StatsTableViewCell.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -18,6 +21,8 @@ const QString chipIdentifier = QStringLiteral("statsCollectionCell");
 
 // Space above the first row.
 constexpr int topMargin = 12;
+// Time for the tab to be drawn before the answer labels' progress is read.
+constexpr double progressReadDelay = 0.3;
 
 TrainingMode modeOfRow(int row)
 {
@@ -65,11 +70,17 @@ void StatsViewController::buildLayout()
     layoutSubviews();
 }
 
-void StatsViewController::viewWillAppear(bool animated)
+void StatsViewController::viewDidAppear(bool animated)
 {
-    ColoredViewController::viewWillAppear(animated);
-    // Years of progress are read off the main thread while the tab shows, ready for the chips.
-    progressCache_->refresh();
+    ColoredViewController::viewDidAppear(animated);
+    if (progressCache_->isLoaded())
+        return;
+    // Years of progress are read off the main thread, ready for the chips, once the tab has been
+    // drawn: reading them meanwhile would slow the first picture down.
+    Scheduler::main().after(progressReadDelay, [screen = QPointer<StatsViewController>(this)] {
+        if (screen && !screen->progressCache_->isLoaded())
+            screen->progressCache_->refresh();
+    });
 }
 
 void StatsViewController::viewDidLayoutSubviews() { layoutSubviews(); }

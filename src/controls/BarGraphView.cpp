@@ -184,7 +184,9 @@ double BarGraphView::contentWidth() const
 {
     if (targets_.empty())
         return 0;
-    return leftmostPointPadding_ + (pointCount() - 1) * dataPointSpacing_ + rightmostPointPadding_;
+    // At least half a spacing after the last point, so that its label is read whole.
+    return leftmostPointPadding_ + (pointCount() - 1) * dataPointSpacing_
+        + std::max(rightmostPointPadding_, dataPointSpacing_ / 2);
 }
 
 double BarGraphView::maximumContentOffset() const { return std::max(0.0, contentWidth() - width()); }
@@ -294,9 +296,13 @@ void BarGraphView::paintEvent(QPaintEvent*)
         const QFontMetricsF metrics(referenceLines_.pointLabelFont);
         const double labelTop = plot.bottom() + pointLabelGap;
         for (int point = sight->first; point <= sight->second; ++point) {
-            const QRectF area(pointX(point) - dataPointSpacing_ / 2, labelTop, dataPointSpacing_, metrics.height());
-            painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop,
-                metrics.elidedText(pointLabel(point), Qt::ElideRight, dataPointSpacing_ - 2));
+            const QString text = metrics.elidedText(pointLabel(point), Qt::ElideRight, dataPointSpacing_ - 2);
+            const double textWidth = metrics.horizontalAdvance(text);
+            const double left = pointX(point) - textWidth / 2;
+            // A label is shown whole or not at all: a cut one reads as another word.
+            if (left < column || left + textWidth > width())
+                continue;
+            painter.drawText(QRectF(left, labelTop, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
         }
         painter.restore();
     }

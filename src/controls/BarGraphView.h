@@ -57,11 +57,11 @@ struct ReferenceLines {
 
 // A horizontally scrolling bar graph: one bar per data point, evenly spaced, labelled underneath,
 // over reference lines with their values. Drawn as shapes and text at the screen's own resolution,
-// so it stays sharp at any size and scale factor; only the points in sight are drawn. It opens
-// scrolled to its last point and stays there as points are added, until the user scrolls away
-// (drag, horizontal wheel or shift-wheel, arrow keys, Home and End). Bars grow from the baseline
-// when the graph is first shown and move to their new heights when it reloads, stepped by the
-// scheduler's frame clock.
+// so it stays sharp at any size and scale factor; only the points in sight are drawn, and a label
+// only when it is in sight whole. It opens scrolled to its last point and stays there as points
+// are added, until the user scrolls away (drag, horizontal wheel or shift-wheel, arrow keys, Home
+// and End). Bars grow from the baseline when the graph is first shown and move to their new
+// heights when it reloads, stepped by the scheduler's frame clock.
 class BarGraphView : public View {
     Q_OBJECT
 
@@ -80,7 +80,8 @@ public:
 
     [[nodiscard]] double dataPointSpacing() const { return dataPointSpacing_; }
     void setDataPointSpacing(double spacing);
-    // Free space before the first point's centre and after the last point's centre.
+    // Free space before the first point's centre and after the last point's centre (after it, at
+    // least half a spacing, room for the last label).
     [[nodiscard]] double leftmostPointPadding() const { return leftmostPointPadding_; }
     void setLeftmostPointPadding(double padding);
     [[nodiscard]] double rightmostPointPadding() const { return rightmostPointPadding_; }

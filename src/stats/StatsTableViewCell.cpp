@@ -20,11 +20,15 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
 
-// The row's card: its picture keeps its rounded corners at whatever size the row has.
+// The row's card: its picture keeps its rounded corners at whatever size the row has. It is
+// stretched once per size into a picture of a whole-number scale, where the edges of its nine
+// pieces fall between pixels, and that picture is drawn: at a fractional scale factor the pieces
+// drawn one by one would leave faint seams between them.
 class CardImageView final : public ImageView {
 public:
     using ImageView::ImageView;
@@ -32,10 +36,26 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (image().isNull())
+            return;
+        const double scale = std::ceil(devicePixelRatioF());
+        if (card_.size() != size() * scale || card_.devicePixelRatio() != scale || cardSource_ != image().cacheKey()) {
+            card_ = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
+            card_.setDevicePixelRatio(scale);
+            card_.fill(Qt::transparent);
+            QPainter stretcher(&card_);
+            stretcher.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            drawStretchableImage(stretcher, rect(), image());
+            cardSource_ = image().cacheKey();
+        }
         QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        drawStretchableImage(painter, rect(), image());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), card_);
     }
+
+private:
+    QImage card_;
+    qint64 cardSource_ = 0;
 };
 
 // The bundle images of the rows, decoded once: every row shown would decode its card again.

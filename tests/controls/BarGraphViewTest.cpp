@@ -113,7 +113,7 @@ private slots:
         setUp(graph, source);
         graph.reload();
         graph.show();
-        QCOMPARE(graph.contentWidth(), 70 + 99 * 60 + 20.0);
+        QCOMPARE(graph.contentWidth(), 70 + 99 * 60 + 30.0);
         QCOMPARE(graph.contentOffset(), graph.maximumContentOffset());
         QCOMPARE(graph.pointsInSight()->second, 99);
 

@@ -68,6 +68,8 @@ void Animator::propertyChanged(const Binding& binding, const Values& before)
     track.to = binding.model();
     property.tracks.push_back(std::move(track));
     ++group->remaining;
+    if (binding.view && std::find(group->views.begin(), group->views.end(), binding.view) == group->views.end())
+        group->views.push_back(binding.view);
 }
 
 Animator::Values Animator::lerp(const Values& from, const Values& to, double progress)
@@ -176,7 +178,10 @@ void Animator::finishGroup(const std::shared_ptr<Group>& group, bool finished)
     if (--group->remaining == 0 && group->completion) {
         auto completion = std::move(group->completion);
         group->completion = nullptr;
-        completion(group->finished);
+        const bool viewGone = group->animatedObjectDestroyed
+            || std::any_of(group->views.begin(), group->views.end(), [](const auto& view) { return view.isNull(); });
+        if (!viewGone)
+            completion(group->finished);
     }
 }
 
@@ -231,8 +236,10 @@ void Animator::forget(QObject* owner)
 {
     for (auto it = properties_.begin(); it != properties_.end();) {
         if (it->first.first == owner) {
-            for (const Track& track : it->second.tracks)
+            for (const Track& track : it->second.tracks) {
+                track.group->animatedObjectDestroyed = true;
                 --track.group->remaining;
+            }
             it = properties_.erase(it);
         } else {
             ++it;

@@ -62,7 +62,8 @@ public:
     // Ends every animation under `container` as if it had run backwards to its start: the model values
     // go back to where the tracks started and the completions run with finished = false.
     void revertAnimations(QWidget* container);
-    // Forgets everything of an owner that is being destroyed; completions do not run.
+    // Forgets everything of an owner that is being destroyed; the completions of its animations
+    // never run.
     void forget(QObject* owner);
 
     // Steps every track to the current time; the frame clock calls it, tests may too.
@@ -77,6 +78,10 @@ private:
         int remaining = 0;
         bool finished = true;
         std::function<void(bool)> completion;
+        // The views whose properties the group animates. Once one of them has been destroyed the
+        // completion does nothing: it usually belongs to a screen that is gone with the view.
+        std::vector<QPointer<QWidget>> views;
+        bool animatedObjectDestroyed = false;
     };
     struct Track {
         std::uint64_t serial = 0;

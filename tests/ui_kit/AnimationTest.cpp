@@ -1,11 +1,13 @@
-#include "ui_kit/LayoutConstraint.h"
 #include "platform/Scheduler.h"
+#include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/TimingCurve.h"
 #include "ui_kit/View.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 // Block animations on the virtual clock: stopped at chosen moments and looked at.
 class AnimationTest final : public QObject {
@@ -97,6 +99,45 @@ private slots:
         QCOMPARE(View::presentationAlpha(&view), 0.2);
         Scheduler::main().advance(2);
         QCOMPARE(calls, 1);
+    }
+
+    // A completion usually belongs to the screen of the views it animated; once one of them is
+    // destroyed the completion must not run, however the animation ends.
+    void completionDoesNothingOnceAnAnimatedViewIsDestroyed_data()
+    {
+        QTest::addColumn<int>("destroyAt"); // 0: never, 1: during the delay, 2: while moving
+        QTest::addColumn<bool>("destroyBoth");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("both live") << 0 << false << 1;
+        QTest::newRow("one destroyed during the delay") << 1 << false << 0;
+        QTest::newRow("one destroyed while moving") << 2 << false << 0;
+        QTest::newRow("both destroyed while moving") << 2 << true << 0;
+    }
+    void completionDoesNothingOnceAnAnimatedViewIsDestroyed()
+    {
+        QFETCH(int, destroyAt);
+        QFETCH(bool, destroyBoth);
+        QFETCH(int, calls);
+        auto staying = std::make_unique<View>();
+        auto leaving = std::make_unique<View>();
+        int completions = 0;
+        View::animate(
+            0.5, 0.5, {},
+            [&] {
+                staying->setAlpha(0);
+                leaving->setFrame(QRectF(0, 100, 10, 10));
+            },
+            [&](bool) { ++completions; });
+        Scheduler::main().advance(destroyAt == 1 ? 0.2 : 0.7);
+        if (destroyAt != 0) {
+            leaving.reset();
+            if (destroyBoth)
+                staying.reset();
+        }
+        Scheduler::main().advance(1.0);
+        QCOMPARE(completions, calls);
+        if (staying)
+            QCOMPARE(View::presentationAlpha(staying.get()), 0.0);
     }
 
     void completionWithoutChangesStillWaitsForTheDuration()

@@ -139,12 +139,6 @@ StatsTableViewCell::StatsTableViewCell(QWidget* parent)
     setupGraph();
 }
 
-StatsTableViewCell::~StatsTableViewCell()
-{
-    for (NotificationCenter::Token token : observers_)
-        NotificationCenter::defaultCenter().removeObserver(token);
-}
-
 void StatsTableViewCell::buildLayout()
 {
     backgroundImageView_->setObjectName(QStringLiteral("backgroundImageView"));
@@ -220,11 +214,12 @@ void StatsTableViewCell::setupGraph()
     graph_->setRightmostPointPadding(20);
     graph_->setRangeMax(1.0);
 
+    // Bound to the cell: they go with it.
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    observers_.push_back(center.addObserver(
-        NotificationName::overallMasteryUpdated, [this](const Notification&) { overallMasteryUpdated(); }));
-    observers_.push_back(center.addObserver(NotificationName::questionProgressUpdated,
-        [this](const Notification& notification) { questionProgressUpdated(notification); }));
+    center.addMainQueueObserver(
+        NotificationName::overallMasteryUpdated, this, [this](const Notification&) { overallMasteryUpdated(); });
+    center.addMainQueueObserver(NotificationName::questionProgressUpdated, this,
+        [this](const Notification& notification) { questionProgressUpdated(notification); });
 }
 
 QString StatsTableViewCell::graphDataType(TrainingMode mode, int item)
@@ -343,6 +338,23 @@ void StatsTableViewCell::updateEmptyState()
     View::setAlpha(graph_, noData_ ? 0.0 : 1.0);
     View::setAlpha(emptyStateLabel_, noData_ ? 0.6 : 0.0);
     View::setAlpha(emptyStateImageView_, noData_ ? 0.6 : 0.0);
+}
+
+void StatsTableViewCell::updateEmptyStateAtOnce()
+{
+    for (QWidget* view : { static_cast<QWidget*>(graph_), static_cast<QWidget*>(emptyStateLabel_),
+             static_cast<QWidget*>(emptyStateImageView_) })
+        View::removeAllAnimations(view);
+    View::performWithoutAnimation([this] { updateEmptyState(); });
+}
+
+void StatsTableViewCell::hideEvent(QHideEvent* event)
+{
+    // A row scrolled out of sight takes the keyboard focus of its strip or graph with it, instead
+    // of letting it move on to the table, which would scroll back to its current row.
+    if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    TableViewCell::hideEvent(event);
 }
 
 void StatsTableViewCell::reloadGraphView(bool animated)

@@ -34,7 +34,6 @@ public:
     static inline const QString overallMastery = QStringLiteral("Overall Mastery");
 
     explicit StatsTableViewCell(QWidget* parent = nullptr);
-    ~StatsTableViewCell() override;
 
     [[nodiscard]] ImageView* backgroundImageView() const { return backgroundImageView_; }
     [[nodiscard]] QLabel* titleLabel() const { return titleLabel_; }
@@ -74,6 +73,10 @@ public:
     void reloadGraph();
     // Shows the graph, or the empty state when there is nothing to draw; callers animate it.
     void updateEmptyState();
+    // The same at once, ending a fade still under way. It opens no animation block, so it is safe
+    // inside the table's layout, which an animation block would step (with the table's own
+    // scrolling) while it is still placing this row.
+    void updateEmptyStateAtOnce();
 
     void overallMasteryUpdated();
     void questionProgressUpdated(const Notification& notification);
@@ -82,6 +85,9 @@ public:
     [[nodiscard]] int numberOfPoints(BarGraphView& graph) override;
     [[nodiscard]] double value(BarGraphView& graph, const QString& plotIdentifier, int point) override;
     [[nodiscard]] QString label(BarGraphView& graph, int point) override;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildLayout();
@@ -112,5 +118,4 @@ private:
     std::vector<double> dayValues_;
 
     std::shared_ptr<QuestionProgressCache> progressCache_;
-    std::vector<NotificationCenter::Token> observers_;
 };

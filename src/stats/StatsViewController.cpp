@@ -9,10 +9,9 @@
 #include "stats/QuestionTypeCollectionView.h"
 #include "stats/StatsCollectionViewCell.h"
 #include "stats/StatsTableViewCell.h"
+#include "ui_kit/Animator.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -63,6 +62,7 @@ void StatsViewController::buildLayout()
     tableView_ = new TableView;
     tableView_->setObjectName(QStringLiteral("tableView"));
     tableView_->setRowHeight(rowHeight);
+    tableView_->setAllowsSelection(false);
     tableView_->registerCell(tableCellIdentifier, [] { return new StatsTableViewCell; });
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
@@ -77,9 +77,9 @@ void StatsViewController::viewDidAppear(bool animated)
         return;
     // Years of progress are read off the main thread, ready for the chips, once the tab has been
     // drawn: reading them meanwhile would slow the first picture down.
-    Scheduler::main().after(progressReadDelay, [screen = QPointer<StatsViewController>(this)] {
-        if (screen && !screen->progressCache_->isLoaded())
-            screen->progressCache_->refresh();
+    delay(progressReadDelay, this, [this] {
+        if (!progressCache_->isLoaded())
+            progressCache_->refresh();
     });
 }
 
@@ -116,7 +116,7 @@ TableViewCell* StatsViewController::cellForRowAt(TableView& tableView, IndexPath
     // highlights this row's chip.
     cell->takeGraphDataType(selectedChip(indexPath.row));
     cell->reloadGraph();
-    View::animate(0, [cell] { cell->updateEmptyState(); });
+    cell->updateEmptyStateAtOnce();
     cell->configure();
     return cell;
 }
@@ -131,7 +131,11 @@ void StatsViewController::willDisplay(TableView&, TableViewCell& cell, IndexPath
     strip->setDataSource(this);
     strip->setTag(indexPath.row);
     strip->setParentCell(row);
-    strip->setContentOffset(strip->contentOffset(), false);
+    // A drag of the strip may still be gliding (for the row the cell showed before): it stops where
+    // it stands, and only then does the strip take this row's place.
+    const QPointF shown = strip->contentOffset();
+    Animator::shared().removeAllAnimations(strip, true);
+    strip->setContentOffset(shown, false);
     strip->reloadData();
 
     const auto remembered = collectionViewOffsets_.find(indexPath.row);

@@ -53,10 +53,12 @@ void tap(Window& window, QWidget* target)
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, target->mapTo(&window, target->rect().center()));
 }
 
+// Scrolls the table as the wheel does and lets it settle.
 void scrollTableTo(StatsViewController& screen, double y)
 {
     screen.tableView()->setContentOffset(y);
     QCoreApplication::processEvents();
+    Scheduler::main().advance(1);
 }
 
 void scrollTableToBottom(StatsViewController& screen) { scrollTableTo(screen, 1e6); }
@@ -184,6 +186,8 @@ private slots:
         solvane->collectionView()->setContentOffset(QPointF(120, 0));
 
         scrollTableToBottom(*screen);
+        // The strip the tap gave the keyboard focus to went with its row: the table stays put.
+        QCOMPARE(screen->tableView()->contentOffset(), 3 * StatsViewController::rowHeight - 300);
         QVERIFY(!rowCell(*screen, 0));
         // The chords row shows in the cell the notes row had, and the strip starts at its own place.
         StatsTableViewCell* chords = rowCell(*screen, 2);
@@ -198,6 +202,43 @@ private slots:
         QCOMPARE(highlightedChips(*back), QList<int> { 3 });
         QCOMPARE(back->graphDataType(), QStringLiteral("D"));
         QCOMPARE(screen->collectionViewOffsets().at(2), 40.0);
+    }
+
+    void aGlidingStripStopsWhenItsRowLeaves()
+    {
+        Window window;
+        auto* screen = new StatsViewController;
+        window.setRootViewController(screen);
+        window.resize(Window::defaultSize.width(), oneRowHeight);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // A quick drag to the left, let go while moving.
+        QWidget* strip = rowCell(*screen, 0)->collectionView()->viewport();
+        const auto send = [&](QEvent::Type type, double x) {
+            QMouseEvent event(type, QPointF(x, 16), strip->mapToGlobal(QPointF(x, 16)), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(strip, &event);
+        };
+        send(QEvent::MouseButtonPress, 300);
+        for (double x = 280; x >= 200; x -= 20) {
+            Scheduler::main().advance(1.0 / 60);
+            send(QEvent::MouseMove, x);
+        }
+        send(QEvent::MouseButtonRelease, 200);
+        Scheduler::main().advance(1.0 / 60);
+        const double leaving = rowCell(*screen, 0)->collectionView()->contentOffset().x();
+        QVERIFY(leaving > 80);
+
+        // Scrolled away while the strip still glides.
+        screen->tableView()->setContentOffset(1e6);
+        for (double seconds : { 0.05, 2.0 }) {
+            Scheduler::main().advance(seconds);
+            QCOMPARE(rowCell(*screen, 2)->collectionView()->contentOffset().x(), 0.0);
+        }
+        scrollTableTo(*screen, 0);
+        Scheduler::main().advance(2);
+        QCOMPARE(rowCell(*screen, 0)->collectionView()->contentOffset().x(), leaving);
     }
 
     // A reused cell used to keep the label of the row it showed before, while its strip highlighted

@@ -123,13 +123,13 @@ void BM_OpenStatisticsTab(benchmark::State& state)
 }
 BENCHMARK(BM_OpenStatisticsTab)->Unit(benchmark::kMillisecond);
 
-// A window one row high, scrolled from one end to the other: each step hands the cell to another
-// row, which loads its graph and strip and is drawn.
+// The smallest window, scrolled from one end to the other: each step hands the first row's cell to
+// the last row or back, which loads its graph and strip and is drawn.
 void BM_ShowRow(benchmark::State& state)
 {
     Window window;
     auto* screen = new StatsViewController;
-    showWindow(window, screen, { Window::defaultSize.width(), 340 });
+    showWindow(window, screen, Window::minimumSize);
     // The notes row shows one note, so that the scrolling brings in a label graph as well as mastery.
     auto* notes = qobject_cast<StatsTableViewCell*>(screen->tableView()->cellForRowAt({ 0, 0 }));
     screen->didSelectItemAt(*notes->collectionView(), { 0, 2 });

@@ -348,15 +348,6 @@ void StatsTableViewCell::updateEmptyStateAtOnce()
     View::performWithoutAnimation([this] { updateEmptyState(); });
 }
 
-void StatsTableViewCell::hideEvent(QHideEvent* event)
-{
-    // A row scrolled out of sight takes the keyboard focus of its strip or graph with it, instead
-    // of letting it move on to the table, which would scroll back to its current row.
-    if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused))
-        focused->clearFocus();
-    TableViewCell::hideEvent(event);
-}
-
 void StatsTableViewCell::reloadGraphView(bool animated)
 {
     graph_->setAnimatesOnReload(animated);

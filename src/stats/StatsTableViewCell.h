@@ -86,9 +86,6 @@ public:
     [[nodiscard]] double value(BarGraphView& graph, const QString& plotIdentifier, int point) override;
     [[nodiscard]] QString label(BarGraphView& graph, int point) override;
 
-protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void buildLayout();
     void layoutSubviews();

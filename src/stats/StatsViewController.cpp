@@ -9,7 +9,6 @@
 #include "stats/QuestionTypeCollectionView.h"
 #include "stats/StatsCollectionViewCell.h"
 #include "stats/StatsTableViewCell.h"
-#include "ui_kit/Animator.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
 
@@ -131,11 +130,8 @@ void StatsViewController::willDisplay(TableView&, TableViewCell& cell, IndexPath
     strip->setDataSource(this);
     strip->setTag(indexPath.row);
     strip->setParentCell(row);
-    // A drag of the strip may still be gliding (for the row the cell showed before): it stops where
-    // it stands, and only then does the strip take this row's place.
-    const QPointF shown = strip->contentOffset();
-    Animator::shared().removeAllAnimations(strip, true);
-    strip->setContentOffset(shown, false);
+    // A drag of the strip may still be gliding for the row the cell showed before: it stops here.
+    strip->setContentOffset(strip->contentOffset(), false);
     strip->reloadData();
 
     const auto remembered = collectionViewOffsets_.find(indexPath.row);

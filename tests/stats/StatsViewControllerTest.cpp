@@ -18,8 +18,9 @@
 
 namespace {
 
-// Room for one row only, so that scrolling the table hands a row's cell to another row.
-constexpr int oneRowHeight = 12 + 300;
+// The smallest window: two rows in sight at once, so that scrolling from one end of the table to the
+// other hands the first row's cell to the last row.
+constexpr int smallHeight = Window::minimumSize.height();
 
 StatsTableViewCell* rowCell(StatsViewController& screen, int row)
 {
@@ -176,18 +177,16 @@ private slots:
         Window window;
         auto* screen = new StatsViewController;
         window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), oneRowHeight);
+        window.resize(Window::defaultSize.width(), smallHeight);
         window.makeKeyAndVisible();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         StatsTableViewCell* solvane = rowCell(*screen, 0);
-        QCOMPARE(screen->tableView()->visibleCells().size(), std::size_t(1));
         tap(window, chip(*solvane, 3));
         solvane->collectionView()->setContentOffset(QPointF(120, 0));
 
         scrollTableToBottom(*screen);
-        // The strip the tap gave the keyboard focus to went with its row: the table stays put.
-        QCOMPARE(screen->tableView()->contentOffset(), 3 * StatsViewController::rowHeight - 300);
+        QCOMPARE(screen->tableView()->contentOffset(), 3 * StatsViewController::rowHeight - (smallHeight - 12));
         QVERIFY(!rowCell(*screen, 0));
         // The chords row shows in the cell the notes row had, and the strip starts at its own place.
         StatsTableViewCell* chords = rowCell(*screen, 2);
@@ -209,7 +208,7 @@ private slots:
         Window window;
         auto* screen = new StatsViewController;
         window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), oneRowHeight);
+        window.resize(Window::defaultSize.width(), smallHeight);
         window.makeKeyAndVisible();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -241,6 +240,26 @@ private slots:
         QCOMPARE(rowCell(*screen, 0)->collectionView()->contentOffset().x(), leaving);
     }
 
+    void rowsComeIntoSightDuringAnAnimatedScroll()
+    {
+        StatsHistory::addMastery(TrainingMode::chords, { 0.5f }, StatsHistory::day(0));
+        Window window;
+        auto* screen = new StatsViewController;
+        window.setRootViewController(screen);
+        window.resize(Window::defaultSize.width(), smallHeight);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // The chords row is set up while the table's own scrolling animation lays it out.
+        screen->tableView()->setContentOffset(1e6, true);
+        Scheduler::main().advance(1);
+        StatsTableViewCell* chords = rowCell(*screen, 2);
+        QVERIFY(chords);
+        QCOMPARE(chords->trainingMode(), TrainingMode::chords);
+        QCOMPARE(View::alpha(chords->graph()), 1.0);
+        QCOMPARE(chords->graph()->value(0), 0.5);
+    }
+
     // A reused cell used to keep the label of the row it showed before, while its strip highlighted
     // the new row's chip: the chords row drew the notes row's "C♯".
     void reusedCellShowsTheChipOfItsNewRow_data()
@@ -262,7 +281,7 @@ private slots:
         Window window;
         auto* screen = new StatsViewController;
         window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), oneRowHeight);
+        window.resize(Window::defaultSize.width(), smallHeight);
         window.makeKeyAndVisible();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -114,6 +114,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    [[nodiscard]] QSize sightSize() const;
     void computeGeometry();
     void layoutVisible();
     [[nodiscard]] QPointF maximumOffset() const;

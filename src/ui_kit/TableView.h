@@ -169,6 +169,7 @@ private:
         double top;
         double height;
     };
+    [[nodiscard]] QSize sightSize() const;
     void computeGeometry();
     void layoutVisible();
     void recycle(TableViewCell* cell, IndexPath indexPath);

@@ -359,7 +359,13 @@ bool CollectionView::viewportEvent(QEvent* event)
         if (direction_ == ScrollDirection::horizontal) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta / 2);
+            const int before = horizontalScrollBar()->value();
+            horizontalScrollBar()->setValue(before - delta / 2);
+            // At its end the strip lets the wheel scroll what it lies in.
+            if (horizontalScrollBar()->value() == before) {
+                wheel->ignore();
+                return false;
+            }
             return true;
         }
         return QAbstractScrollArea::viewportEvent(event);

@@ -271,6 +271,28 @@ private slots:
         static_cast<void>(table_.release());
     }
 
+    // As the statistics rows do: a cell is set up inside an animation block of its own.
+    void cellsMadeDuringAnAnimatedScrollMayStartAnimations()
+    {
+        class Animating final : public TableViewDataSource {
+        public:
+            int numberOfRowsInSection(TableView&, int) override { return 100; }
+            TableViewCell* cellForRowAt(TableView& table, IndexPath path) override
+            {
+                TableViewCell* cell = table.dequeueReusableCell(QStringLiteral("choice"), path);
+                View::animate(0, [&] { View::setAlpha(cell->contentView(), 0.5); });
+                return cell;
+            }
+        } animating;
+        table_->setDataSource(&animating);
+        table_->reloadData();
+        table_->setContentOffset(3000, true);
+        Scheduler::main().advance(1);
+        QCOMPARE(table_->contentOffset(), 3000.0);
+        QCOMPARE(table_->indexPathsForVisibleRows().front().row, int(3000 / choices_->height));
+        table_->setDataSource(choices_.get());
+    }
+
     void aBottomInsetLetsTheLastRowScrollClearOfIt()
     {
         choices_->count = 10;

@@ -306,6 +306,8 @@ bool CollectionView::viewportEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return true;
+        // The ring marks the keyboard's place; the pointer needs none.
+        keyboardInUse_ = false;
         offset_->stop();
         drag_.press(mouse->position());
         pressedItem_ = -1;
@@ -400,6 +402,7 @@ void CollectionView::moveCurrentItem(int step)
 
 void CollectionView::keyPressEvent(QKeyEvent* event)
 {
+    keyboardInUse_ = true;
     const bool horizontal = direction_ == ScrollDirection::horizontal;
     switch (event->key()) {
     case Qt::Key_Right:
@@ -458,6 +461,8 @@ void CollectionView::keyPressEvent(QKeyEvent* event)
 void CollectionView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        keyboardInUse_ = true;
     const Qt::FocusReason reason = event->reason();
     if (currentItem_ < 0 && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
         currentItem_ = selectedItem_;
@@ -474,7 +479,7 @@ void CollectionView::focusOutEvent(QFocusEvent* event)
 
 void CollectionView::updateFocusRing()
 {
-    const auto found = hasFocus() ? visible_.find(currentItem_) : visible_.end();
+    const auto found = hasFocus() && keyboardInUse_ ? visible_.find(currentItem_) : visible_.end();
     if (found == visible_.end()) {
         focusRing_->hide();
         return;

@@ -142,4 +142,6 @@ private:
     int selectedItem_ = -1;
     int currentItem_ = -1;
     FocusRing* focusRing_;
+    // Whether the keyboard was used since the last click (the focus ring shows only then).
+    bool keyboardInUse_ = false;
 };

@@ -439,6 +439,8 @@ bool TableView::viewportEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return true;
+        // The ring marks the keyboard's place; the pointer needs none.
+        keyboardInUse_ = false;
         // A press stops the content where it is, as a finger on a coasting list does.
         offset_->stop();
         drag_.press(mouse->position());
@@ -523,6 +525,7 @@ void TableView::scrollRowToVisible(IndexPath indexPath)
 
 void TableView::keyPressEvent(QKeyEvent* event)
 {
+    keyboardInUse_ = true;
     switch (event->key()) {
     case Qt::Key_Down:
         moveCurrentRow(1);
@@ -561,6 +564,8 @@ void TableView::keyPressEvent(QKeyEvent* event)
 void TableView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        keyboardInUse_ = true;
     const Qt::FocusReason reason = event->reason();
     if (!current_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
         if (!selected_.empty()) {
@@ -581,7 +586,7 @@ void TableView::focusOutEvent(QFocusEvent* event)
 
 void TableView::updateFocusRing()
 {
-    TableViewCell* cell = hasFocus() && current_ ? cellForRowAt(*current_) : nullptr;
+    TableViewCell* cell = hasFocus() && keyboardInUse_ && current_ ? cellForRowAt(*current_) : nullptr;
     if (!cell || cell->height() <= 0) {
         focusRing_->hide();
         return;

@@ -1,5 +1,6 @@
 #include "ui_kit/TableView.h"
 #include "platform/Scheduler.h"
+#include "ui_kit/FocusRing.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -267,6 +268,12 @@ private slots:
         Scheduler::main().advance(1);
         QCOMPARE(table_->currentRow(), IndexPath({ 9, 0 }));
         QCOMPARE(table_->contentOffset(), 10 * 60.0 - 240);
+        // The keyboard's row is outlined until the pointer takes over.
+        auto* ring = table_->viewport()->findChild<FocusRing*>();
+        QVERIFY(ring && ring->isVisible());
+        QCOMPARE(ring->geometry().center().y(), table_->cellForRowAt({ 9, 0 })->geometry().center().y());
+        QTest::mouseClick(table_->viewport(), Qt::LeftButton, {}, QPoint(150, 20));
+        QVERIFY(!ring->isVisible());
         // The window owns the table now and takes it down with it.
         static_cast<void>(table_.release());
     }

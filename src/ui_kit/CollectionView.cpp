@@ -255,7 +255,7 @@ void CollectionView::selectItem(IndexPath indexPath, bool animated, ScrollPositi
     scrollToItem(indexPath, position, animated);
 }
 
-void CollectionView::deselectItem(IndexPath indexPath, bool)
+void CollectionView::deselectItem(IndexPath indexPath)
 {
     if (indexPath.row != selectedItem_)
         return;

@@ -100,7 +100,7 @@ public:
     // Selection: one item at a time. selectItem() changes it without telling the delegate and scrolls
     // the item to `position` (none: no scrolling).
     void selectItem(IndexPath indexPath, bool animated, ScrollPosition position);
-    void deselectItem(IndexPath indexPath, bool animated);
+    void deselectItem(IndexPath indexPath);
     [[nodiscard]] std::vector<IndexPath> indexPathsForSelectedItems() const;
     // The item the keyboard acts on; none until the collection has had keyboard focus.
     [[nodiscard]] std::optional<IndexPath> currentItem() const;

@@ -1,13 +1,16 @@
 #include "app/Application.h"
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationActivation.h"
 #include "app/MainStoryboard.h"
+#include "platform/AppPaths.h"
 #include "platform/ApplicationNotifications.h"
+#include "platform/AudioRouteMonitor.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/ViewController.h"
@@ -53,6 +56,11 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     options.addOptions({ screenshot, printRoot, theme });
     options.process(application);
 
+    // One velk per data folder: a later start brings the running window forward and ends.
+    SingleInstance instance(AppPaths::dataDirectory());
+    if (!instance.isPrimary())
+        return instance.handOverToRunningInstance();
+
     installTranslations();
     registerBundleFonts();
     registerShellScreens(Storyboard::named(QStringLiteral("Main")));
@@ -60,24 +68,15 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
         UserDefaults::standard().set(QStringLiteral("themeIndex"), options.value(theme).toInt());
 
     Window window;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     std::unique_ptr<AppDelegate> delegate(makeDelegate());
     delegate->setWindow(&window);
 
-    // Whether the last activation was posted and no deactivation followed, so that one activation
-    // is never posted twice.
-    auto active = std::make_shared<bool>(false);
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
-        [delegate = delegate.get(), active](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) {
-                delegate->applicationDidBecomeActive();
-                if (!*active)
-                    NotificationCenter::defaultCenter().post(ApplicationNotification::didBecomeActive);
-                *active = true;
-            } else if (*active) {
-                *active = false;
-                delegate->applicationWillResignActive();
-            }
-        });
+    ApplicationActivation activation(delegate.get());
 
     delegate->didFinishLaunchingWithOptions();
     // The first game then finds its synthesizer made and its sound font read.
@@ -107,12 +106,13 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     }
     // The window's application state need not change at start-up; the first activation is posted
     // here so that the first sync runs once the root screen is in place.
-    DispatchQueue::main([active] {
-        if (!*active) {
-            *active = true;
-            NotificationCenter::defaultCenter().post(ApplicationNotification::didBecomeActive);
-        }
+    DispatchQueue::main([activation = QPointer<ApplicationActivation>(&activation)] {
+        if (activation)
+            activation->activateIfNeeded();
     });
+    // Route changes (headphones, another default output) are posted for as long as the program runs.
+    AudioRouteMonitor audioRoute;
+    audioRoute.start();
     const int code = QApplication::exec();
     delegate->applicationWillTerminate();
     return code;

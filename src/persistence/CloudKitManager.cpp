@@ -1,13 +1,13 @@
 #include "persistence/CloudKitManager.h"
 
-#include "platform/ApplicationNotifications.h"
+#include "model/VelkUserDefaults.h"
 #include "persistence/CloudRecordGameResult.h"
-#include "platform/Console.h"
 #include "persistence/DataManager.h"
+#include "platform/ApplicationNotifications.h"
+#include "platform/Console.h"
 #include "platform/Database.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
-#include "model/VelkUserDefaults.h"
 
 CloudKitManager& CloudKitManager::shared()
 {
@@ -44,8 +44,9 @@ void CloudKitManager::pushUnsyncedRecords()
 
 void CloudKitManager::upload(const GameResult& result)
 {
-    // Only a stored result can take its record name back; anything else would leave an orphan record.
-    if (!result.rowId())
+    // Only a stored result has its record name; anything else could leave a record that nothing
+    // links back to.
+    if (!result.rowId() || !result.plannedRecordId)
         return;
     const QString databasePath = Database::defaultPath();
     const qint64 rowId = *result.rowId();
@@ -54,9 +55,11 @@ void CloudKitManager::upload(const GameResult& result)
         if (!uploading_.emplace(databasePath, rowId).second)
             return;
     }
-    database()->save(CloudRecordGameResult::ckRecord(result),
-        [this, databasePath, rowId](std::optional<CloudRecord> record, std::optional<CloudError> error) {
-            recordSaved(databasePath, rowId, record, error);
+    CloudRecord record = CloudRecordGameResult::ckRecord(result);
+    record.recordName = *result.plannedRecordId;
+    database()->save(std::move(record),
+        [this, databasePath, rowId](std::optional<CloudRecord> saved, std::optional<CloudError> error) {
+            recordSaved(databasePath, rowId, saved, error);
         });
 }
 
@@ -66,33 +69,21 @@ void CloudKitManager::recordSaved(const QString& databasePath, qint64 rowId, con
     if (error || !record) {
         Console::print(QStringLiteral("Error saving record: ")
             + (error ? error->localizedDescription : QStringLiteral("the cloud database returned no record")));
-        for (const CloudRecord& fetched : endUpload(databasePath, rowId))
-            storeFetched(fetched);
+        std::lock_guard lock(mutex_);
+        uploading_.erase({ databasePath, rowId });
         return;
     }
     Console::print(QStringLiteral("Record ") + record->recordName + QStringLiteral(" saved to CloudKit successfully!"));
     DispatchQueue::main([this, databasePath, rowId, recordName = record->recordName, date = record->creationDate] {
         auto& dataManager = DataManager::shared();
-        if (auto stored = dataManager.resolve(ThreadSafeReference<GameResult>(rowId)))
-            dataManager.setRecord(*stored, recordName, date);
-        // Only now that the name is stored does a push stop seeing the result as unsynced.
-        std::vector<CloudRecord> parked = endUpload(databasePath, rowId);
-        if (!parked.empty()) {
-            DispatchQueue::global(DispatchQueue::QoS::utility, [this, parked = std::move(parked)] {
-                for (const CloudRecord& fetched : parked)
-                    storeFetched(fetched);
-            });
+        // The database may have been switched meanwhile (tests, simulated machines).
+        if (databasePath == Database::defaultPath()) {
+            if (auto stored = dataManager.resolve(ThreadSafeReference<GameResult>(rowId)))
+                dataManager.setRecord(*stored, recordName, date);
         }
+        std::lock_guard lock(mutex_);
+        uploading_.erase({ databasePath, rowId });
     });
-}
-
-std::vector<CloudRecord> CloudKitManager::endUpload(const QString& databasePath, qint64 rowId)
-{
-    std::lock_guard lock(mutex_);
-    uploading_.erase({ databasePath, rowId });
-    if (!uploading_.empty())
-        return {};
-    return std::exchange(parked_, {});
 }
 
 bool CloudKitManager::isUploading(const QString& databasePath, qint64 rowId) const
@@ -104,42 +95,36 @@ bool CloudKitManager::isUploading(const QString& databasePath, qint64 rowId) con
 void CloudKitManager::fetchNewRecords()
 {
     Console::print(QStringLiteral("Fetching new records..."));
-    VelkUserDefaults settings;
-    const CloudQuery query { CloudRecordGameResult::recordType, settings.lastCloudKitSyncDate() };
-    // Stored before the query starts, so that a query failing at once on a worker thread removes
-    // this date rather than having it written back after the removal.
-    settings.setLastCloudKitSyncDate(QDateTime::currentDateTime());
-    runQuery(query, std::nullopt);
+    const CloudQuery query { CloudRecordGameResult::recordType, VelkUserDefaults().lastCloudKitSyncDate() };
+    // Stored as the sync date only once every page has come in: a fetch cut short by a kill, a
+    // full disk or an error must not leave a date after records it never stored.
+    runQuery(query, std::nullopt, QDateTime::currentDateTime());
 }
 
-void CloudKitManager::runQuery(const CloudQuery& query, const std::optional<CloudQueryCursor>& cursor)
+void CloudKitManager::runQuery(
+    const CloudQuery& query, const std::optional<CloudQueryCursor>& cursor, const QDateTime& fetchStarted)
 {
     CloudQueryOperation operation;
     if (cursor)
         operation.start = *cursor;
     else
         operation.start = query;
+    // Records this machine holds (its own uploads coming back, or records it stored before a
+    // fetch was cut short) are passed over by name, without being read.
+    operation.wantsRecord = [](const QString& recordName) { return !DataManager::shared().holdsRecord(recordName); };
     operation.recordFetched = [this](const CloudRecord& record) { recordFetched(record); };
-    operation.queryCompleted = [this, query](std::optional<CloudQueryCursor> next, std::optional<CloudError> error) {
-        queryCompleted(query, next, error);
-    };
+    operation.queryCompleted
+        = [this, query, fetchStarted](std::optional<CloudQueryCursor> next, std::optional<CloudError> error) {
+              queryCompleted(query, fetchStarted, next, error);
+          };
     database()->add(std::move(operation));
 }
 
 void CloudKitManager::recordFetched(const CloudRecord& record)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (!uploading_.empty()) {
-            parked_.push_back(record);
-            return;
-        }
-    }
-    storeFetched(record);
-}
-
-void CloudKitManager::storeFetched(const CloudRecord& record)
-{
+    // One of our own uploads, before its name was written back here: it is that result.
+    if (DataManager::shared().adoptUploadedRecord(record.recordName, record.creationDate))
+        return;
     Console::print(QStringLiteral("Found new record: ") + record.recordName + QStringLiteral(". Saving locally..."));
     auto read = CloudRecordGameResult::gameResult(record);
     if (const auto* malformed = std::get_if<CloudRecordGameResult::MalformedRecord>(&read)) {
@@ -149,15 +134,15 @@ void CloudKitManager::storeFetched(const CloudRecord& record)
     }
     GameResult& result = std::get<GameResult>(read);
     Console::print(consoleDate(result.creationDate()));
-    // A record this machine already holds (its own upload coming back, or a fetch repeated
-    // after a failure) is not stored twice, so its progress is not counted twice.
+    // A record this machine already holds (stored by a fetch that overlapped this one) is not
+    // stored twice, so its progress is not counted twice.
     if (!DataManager::shared().save(result))
         return;
     NotificationCenter::defaultCenter().post(NotificationName::newCloudKitRecordFound);
 }
 
-void CloudKitManager::queryCompleted(
-    const CloudQuery& query, const std::optional<CloudQueryCursor>& cursor, const std::optional<CloudError>& error)
+void CloudKitManager::queryCompleted(const CloudQuery& query, const QDateTime& fetchStarted,
+    const std::optional<CloudQueryCursor>& cursor, const std::optional<CloudError>& error)
 {
     if (error) {
         Console::print(QStringLiteral("Error fetching new records: ") + error->localizedDescription);
@@ -165,8 +150,9 @@ void CloudKitManager::queryCompleted(
         return;
     }
     if (cursor) {
-        runQuery(query, cursor);
+        runQuery(query, cursor, fetchStarted);
         return;
     }
+    VelkUserDefaults().setLastCloudKitSyncDate(fetchStarted);
     Console::print(QStringLiteral("Finished fetching new records!"));
 }

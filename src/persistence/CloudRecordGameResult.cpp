@@ -122,10 +122,18 @@ std::variant<GameResult, MalformedRecord> gameResult(const CloudRecord& record)
     const auto percentage = required<double>(record, overallPercentageKey, QStringLiteral("a floating-point number"));
     if (const auto* malformed = std::get_if<MalformedRecord>(&percentage))
         return *malformed;
-    // NaN or infinity would compare as neither better nor worse than any score.
-    if (!std::isfinite(std::get<double>(percentage))
-        || std::abs(std::get<double>(percentage)) > std::numeric_limits<float>::max())
-        return MalformedRecord { QStringLiteral("\"overallPercentage\" is not a finite number") };
+    // NaN compares as neither better nor worse than any score; NaN fails this test too.
+    if (!(std::get<double>(percentage) >= 0.0 && std::get<double>(percentage) <= 1.0))
+        return MalformedRecord {
+            QStringLiteral("\"overallPercentage\" %1 is not a score from 0 to 1").arg(std::get<double>(percentage))
+        };
+
+    std::optional<qint64> learningDay;
+    if (const CloudValue* day = record.field(learningDayNumberKey); day && std::holds_alternative<qint64>(*day)) {
+        learningDay = std::get<qint64>(*day);
+        if (*learningDay < 1 || *learningDay > maximumLearningDay)
+            return MalformedRecord { QStringLiteral("\"learningDayNumber\" %1 is no learning day").arg(*learningDay) };
+    }
 
     const auto text = required<QString>(record, questionResultsKey, QStringLiteral("a text"));
     if (const auto* malformed = std::get_if<MalformedRecord>(&text))
@@ -133,12 +141,31 @@ std::variant<GameResult, MalformedRecord> gameResult(const CloudRecord& record)
     auto questionResults = readQuestionResults(std::get<QString>(text));
     if (!questionResults)
         return MalformedRecord { QStringLiteral("\"questionResults\" is not a list of question results") };
+    // Stored counter order: numQuestionsAsked holds the right answers, numQuestionsCorrect the times asked.
+    for (const QuestionResult& question : *questionResults) {
+        const qint64 right = question.numQuestionsAsked;
+        const qint64 asked = question.numQuestionsCorrect;
+        if (question.questionDescription.isEmpty() || asked < 1 || asked > maximumTimesAsked || right < 0
+            || right > asked) {
+            return MalformedRecord { QStringLiteral("\"questionResults\" holds \"%1 %2 %3\", which is no tally of a "
+                                                    "question")
+                                         .arg(question.questionDescription)
+                                         .arg(right)
+                                         .arg(asked) };
+        }
+    }
+
+    if (record.creationDate
+        && (*record.creationDate < minimumCreationDate
+            || *record.creationDate > QDateTime::currentDateTimeUtc().addDays(1))) {
+        return MalformedRecord { QStringLiteral("its creation date %1 is no time at which a game was played")
+                                     .arg(record.creationDate->toUTC().toString(Qt::ISODate)) };
+    }
 
     GameResult result;
     result.recordId = record.recordName;
     result.serverCreationDate = record.creationDate;
-    if (const CloudValue* day = record.field(learningDayNumberKey); day && std::holds_alternative<qint64>(*day))
-        result._learningDayNumber = std::get<qint64>(*day);
+    result._learningDayNumber = learningDay;
     result._trainingMode = mode;
     result.overallPercentage = static_cast<float>(std::get<double>(percentage));
     result._questionResults = std::move(*questionResults);

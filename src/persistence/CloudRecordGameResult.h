@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/CloudDatabase.h"
 #include "persistence/GameResult.h"
+#include "platform/CloudDatabase.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -28,12 +29,21 @@ inline const QString questionResultsKey = QStringLiteral("questionResults");
 // A new record of type "GameResult" built from the result; the store names it when it is saved.
 [[nodiscard]] CloudRecord ckRecord(const GameResult& result);
 
+// What a fetched record must hold to be stored, beyond the kinds of its fields: a mode of 0 to 2,
+// a score from 0 to 1, a learning day from 1 to maximumLearningDay, question results that each
+// have a label and were asked 1 to maximumTimesAsked times with no more right answers than that,
+// and a creation date from minimumCreationDate to a day after the time of reading.
+inline constexpr qint64 maximumLearningDay = 1000;
+inline constexpr qint64 maximumTimesAsked = 10000;
+inline const QDateTime minimumCreationDate = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+
 // Why a fetched record cannot become a game result.
 struct MalformedRecord {
     QString reason;
 };
 
-// A new, unstored result read from a fetched record, or why the record is no game result of ours.
+// A new, unstored result read from a fetched record, or why the record is no game result of ours
+// or holds values that make no sense (see above).
 [[nodiscard]] std::variant<GameResult, MalformedRecord> gameResult(const CloudRecord& record);
 
 }

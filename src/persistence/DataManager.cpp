@@ -1,10 +1,11 @@
 #include "persistence/DataManager.h"
 
-#include "platform/DispatchQueue.h"
 #include "model/LearningDataProvider.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 
 #include <QTimeZone>
+#include <QUuid>
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,7 @@ namespace {
 // unique ones hold the rule of one progress record per label and day and one mastery per mode
 // and day, whatever the writers do.
 const DatabaseSchema recordSchema {
-    1,
+    2,
     {
         "CREATE TABLE IF NOT EXISTS GameResult ("
         " id INTEGER PRIMARY KEY,"
@@ -30,7 +31,8 @@ const DatabaseSchema recordSchema {
         " recordId TEXT,"
         " serverCreationDate INTEGER,"
         " localCreationDate INTEGER NOT NULL,"
-        " progressCounted INTEGER NOT NULL DEFAULT 0)",
+        " progressCounted INTEGER NOT NULL DEFAULT 0,"
+        " plannedRecordId TEXT)",
         "CREATE TABLE IF NOT EXISTS QuestionResult ("
         " owner INTEGER NOT NULL REFERENCES GameResult(id),"
         " position INTEGER NOT NULL,"
@@ -55,12 +57,25 @@ const DatabaseSchema recordSchema {
         "CREATE INDEX IF NOT EXISTS GameResultUncounted ON GameResult (id) WHERE progressCounted = 0",
         "CREATE UNIQUE INDEX IF NOT EXISTS QuestionProgressByDay ON QuestionProgress (date, question)",
         "CREATE UNIQUE INDEX IF NOT EXISTS OverallMasteryByDay ON OverallMastery (trainingMode, date)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS GameResultByPlannedRecordId ON GameResult (plannedRecordId)"
+        " WHERE plannedRecordId IS NOT NULL",
+    },
+    {
+        // Results stored before record names were chosen ahead of the upload get theirs now.
+        { 2,
+            {
+                "ALTER TABLE GameResult ADD COLUMN plannedRecordId TEXT",
+                "UPDATE GameResult SET plannedRecordId = lower(hex(randomblob(16))) WHERE recordId IS NULL",
+            } },
     },
 };
 
+// A record name of our own choosing, as the cloud database would choose it.
+QString newRecordName() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
 constexpr std::string_view gameResultColumns
-    = "SELECT id, learningDayNumber, trainingMode, overallPercentage, recordId, serverCreationDate, localCreationDate"
-      " FROM GameResult ";
+    = "SELECT id, learningDayNumber, trainingMode, overallPercentage, recordId, serverCreationDate, localCreationDate,"
+      " plannedRecordId FROM GameResult ";
 
 qint64 milliseconds(const QDateTime& date) { return date.toMSecsSinceEpoch(); }
 
@@ -248,22 +263,30 @@ bool DataManager::save(GameResult& result)
     const std::shared_ptr<Database> handle = database();
     const bool joinsCallersWrite = handle->isInWriteTransaction();
     bool stored = false;
+    // Chosen before the result is stored, so that no upload can happen without it.
+    std::optional<QString> plannedRecordId = result.plannedRecordId;
+    if (!result.recordId && !plannedRecordId)
+        plannedRecordId = newRecordName();
     handle->write([&] {
-        // Checked inside the write, so two threads storing the same fetched record store it once.
+        // Checked inside the write, so two threads or processes storing the same fetched record
+        // store it once; a record that one of our own results is uploaded as is that result.
         if (result.recordId) {
-            auto carried = handle->query("SELECT 1 FROM GameResult WHERE recordId = ? LIMIT 1");
+            auto carried
+                = handle->query("SELECT 1 FROM GameResult WHERE recordId = ?1 OR plannedRecordId = ?1 LIMIT 1");
             carried->bind(1, *result.recordId);
             if (carried->step())
                 return;
         }
         auto insert = handle->query("INSERT INTO GameResult (learningDayNumber, trainingMode, overallPercentage,"
-                                    " recordId, serverCreationDate, localCreationDate) VALUES (?, ?, ?, ?, ?, ?)");
+                                    " recordId, serverCreationDate, localCreationDate, plannedRecordId)"
+                                    " VALUES (?, ?, ?, ?, ?, ?, ?)");
         insert->bind(1, result._learningDayNumber);
         insert->bind(2, result._trainingMode);
         insert->bind(3, static_cast<double>(result.overallPercentage));
         insert->bind(4, result.recordId);
         bindDate(*insert, 5, result.serverCreationDate);
         insert->bind(6, milliseconds(result.localCreationDate));
+        insert->bind(7, result.recordId ? std::nullopt : plannedRecordId);
         insert->run();
         const qint64 rowId = handle->lastInsertRowId();
         qint64 position = 0;
@@ -278,6 +301,8 @@ bool DataManager::save(GameResult& result)
             entry->run();
         }
         result.rowId_ = rowId;
+        if (!result.recordId)
+            result.plannedRecordId = plannedRecordId;
         stored = true;
     });
     if (!stored)
@@ -311,6 +336,39 @@ void DataManager::setRecord(
         update->bind(3, *result.rowId_);
         update->run();
     });
+}
+
+bool DataManager::holdsRecord(const QString& recordName) const
+{
+    const std::shared_ptr<Database> handle = database();
+    auto held = handle->query("SELECT 1 FROM GameResult WHERE recordId = ? LIMIT 1");
+    held->bind(1, recordName);
+    return held->step();
+}
+
+bool DataManager::adoptUploadedRecord(const QString& recordName, const std::optional<QDateTime>& serverCreationDate)
+{
+    const std::shared_ptr<Database> handle = database();
+    std::optional<qint64> rowId;
+    {
+        auto own = handle->query("SELECT id, recordId IS NULL FROM GameResult WHERE plannedRecordId = ?");
+        own->bind(1, recordName);
+        if (!own->step())
+            return false;
+        if (own->int64(1) == 0)
+            return true;
+        rowId = own->int64(0);
+    }
+    handle->write([&] {
+        // Only if the upload's own write-back has not come first.
+        auto update = handle->query(
+            "UPDATE GameResult SET recordId = ?, serverCreationDate = ? WHERE id = ? AND recordId IS NULL");
+        update->bind(1, recordName);
+        bindDate(*update, 2, serverCreationDate);
+        update->bind(3, *rowId);
+        update->run();
+    });
+    return true;
 }
 
 void DataManager::updateProgress(const GameResult& result)
@@ -461,6 +519,7 @@ QList<GameResult> DataManager::readGameResults(
             result.recordId = rows->optionalText(4);
             result.serverCreationDate = optionalDate(*rows, 5);
             result.localCreationDate = dateFromMilliseconds(rows->int64(6));
+            result.plannedRecordId = rows->optionalText(7);
             results.append(std::move(result));
         }
     }

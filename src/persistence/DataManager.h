@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Database.h"
+#include "model/TrainingMode.h"
 #include "persistence/GameResult.h"
 #include "persistence/OverallMastery.h"
 #include "persistence/QuestionProgress.h"
+#include "platform/Database.h"
 #include "platform/ThreadSafeReference.h"
-#include "model/TrainingMode.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,14 +41,22 @@ public:
 
     // Stores a new result. Outside a write transaction of the calling thread it commits its own
     // and then starts the progress update; inside one it joins it and starts no update. A result
-    // without a record name is then handed to the uploader. A result whose record name a stored
-    // result already carries (a record fetched again) is not stored again: returns false.
+    // without a record name gets the name its cloud record will take and is then handed to the
+    // uploader. A result whose record name a stored result already carries or will take (a record
+    // fetched again, or our own upload coming back) is not stored again: returns false.
     bool save(GameResult& result);
 
     // Stores the cloud record name and creation date on a stored result (absent values store
     // absent), inside the calling thread's open write transaction when there is one.
     void setRecord(
         GameResult& result, const std::optional<QString>& recordId, const std::optional<QDateTime>& serverCreationDate);
+
+    // Whether a stored result carries that cloud record name.
+    [[nodiscard]] bool holdsRecord(const QString& recordName) const;
+    // A fetched record that one of our own results was uploaded as: stores its name and creation
+    // date on that result if the upload has not done so yet, and returns true; false when the
+    // record is none of ours.
+    bool adoptUploadedRecord(const QString& recordName, const std::optional<QDateTime>& serverCreationDate);
 
     // Cloud sync installs itself here when it is created; until then nothing is uploaded.
     void setUploader(Uploader uploader);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/TrainingMode.h"
 #include "persistence/QuestionResult.h"
 #include "platform/ThreadSafeReference.h"
-#include "model/TrainingMode.h"
 
 #include <QDateTime>
 
@@ -26,6 +26,10 @@ public:
     float overallPercentage = 1.0f;
     // Name of the cloud record that holds this result; absent until uploaded.
     std::optional<QString> recordId;
+    // The name its cloud record takes, chosen when a result made on this machine is stored (absent
+    // on fetched results). Every upload of the result, retried or from another process, writes
+    // that one record, and a fetch that meets it knows it as this result.
+    std::optional<QString> plannedRecordId;
     std::optional<QDateTime> serverCreationDate;
     // Set once when the object is first constructed; stored and never changed.
     QDateTime localCreationDate;

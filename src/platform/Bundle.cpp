@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -50,9 +54,52 @@ QString Bundle::requiredPath(const QString& name, const QString& type) const
     installationError(QStringLiteral("missing resource \"%1.%2\" in %3").arg(name, type, resourcePath_));
 }
 
-void installationError(const QString& message)
+namespace {
+
+std::atomic<bool> stopping { false };
+
+// How long a worker thread waits for the main thread to take over a stop before it ends the
+// program itself; the main thread only misses it when it is stuck in a wait of its own.
+constexpr auto mainThreadGrace = std::chrono::seconds(3);
+
+bool onMainThread()
 {
-    std::fprintf(stderr, "velk: installation error: %s\n", qPrintable(message));
-    std::fflush(stderr);
-    std::exit(EXIT_FAILURE);
+    const QCoreApplication* application = QCoreApplication::instance();
+    return !application || QThread::currentThread() == application->thread();
+}
+
+// Ends the process without running destructors or exit handlers: other threads may still be using
+// the objects they would tear down, and a second exit racing the first frees them twice. Nothing
+// is lost by this: the database keeps every commit, and the output streams are flushed here.
+[[noreturn]] void endProcess()
+{
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+}
+
+void fatalError(const QString& message)
+{
+    if (!stopping.exchange(true)) {
+        std::fprintf(stderr, "velk: %s\n", qPrintable(message));
+        std::fflush(stderr);
+        if (!onMainThread())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { endProcess(); }, Qt::QueuedConnection);
+    }
+    if (onMainThread())
+        endProcess();
+    std::this_thread::sleep_for(mainThreadGrace);
+    endProcess();
+}
+
+void installationError(const QString& message) { fatalError(QStringLiteral("installation error: ") + message); }
+
+bool fatalErrorPending() { return stopping.load(); }
+
+void finishFatalError()
+{
+    if (stopping.load() && onMainThread())
+        endProcess();
 }

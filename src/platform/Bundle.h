@@ -24,5 +24,16 @@ private:
     QString resourcePath_;
 };
 
-// A broken installation: prints the message and stops the program with a non-zero exit code.
+// Something the program cannot work without has failed: prints "velk: <message>" on stderr and stops
+// the program with a non-zero exit code. Only the first of several such stops is printed, and the
+// program always ends on the main thread: a worker thread hands the stop over and waits there.
+[[noreturn]] void fatalError(const QString& message);
+
+// A broken installation: fatalError() with "installation error: " before the message.
 [[noreturn]] void installationError(const QString& message);
+
+// Whether a worker thread has handed a stop to the main thread; the main thread's own waits call
+// finishFatalError() when it is set, rather than wait for a thread that will never finish.
+[[nodiscard]] bool fatalErrorPending();
+// Main thread: ends the program now if a stop is pending.
+void finishFatalError();

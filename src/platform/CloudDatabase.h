@@ -12,11 +12,12 @@
 // The value of one field of a cloud record: an integer, a floating-point number or a text.
 using CloudValue = std::variant<qint64, double, QString>;
 
-// One record of the private cloud database: a type, named fields, and the name and creation
-// date that the store gives it when it is saved.
+// One record of the private cloud database: a type, named fields, a name and the creation date
+// that the store gives it when it is saved.
 struct CloudRecord {
     QString recordType;
-    // Chosen by the store on save; empty on a record that was never saved.
+    // Chosen by the caller before the first save, so that every save of the record names the same
+    // one; or left empty for the store to choose.
     QString recordName;
     // Set by the store on save.
     std::optional<QDateTime> creationDate;
@@ -36,7 +37,8 @@ struct CloudQuery {
     std::optional<QDateTime> createdAfter;
 };
 
-// Where a paged query goes on: the query and the last record handed out so far.
+// Where a paged query goes on: the query and the place of the last record it went past, in the
+// store's order (the date by which it orders, then the name).
 struct CloudQueryCursor {
     CloudQuery query;
     QDateTime lastCreationDate;
@@ -48,6 +50,9 @@ struct CloudQueryOperation {
     std::variant<CloudQuery, CloudQueryCursor> start;
     // At most this many records in this page; 0 lets the store choose.
     int resultsLimit = 0;
+    // Asked with each matching record's name before the record is read: false leaves it out of
+    // the results (a record the caller holds already), without reading or counting it.
+    std::function<bool(const QString& recordName)> wantsRecord;
     // Once per record of the page, in creation order.
     std::function<void(const CloudRecord& record)> recordFetched;
     // Once at the end of the page: a cursor when more records remain, or an error.
@@ -61,8 +66,10 @@ public:
 
     virtual ~CloudDatabase() = default;
 
-    // Saves the record as a new record: the store chooses its name and creation date and hands
-    // the saved copy to the completion.
+    // Saves the record under its name (the store chooses one when it has none) and sets its
+    // creation date; hands the saved copy to the completion. When a record of that name is saved
+    // already, the save changes nothing and hands that record back: saving again after a failure
+    // or from another process never makes a second record.
     virtual void save(CloudRecord record, SaveCompletion completion) = 0;
 
     // Runs one page of a query.

@@ -8,38 +8,52 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 #include <map>
 #include <thread>
 
 namespace {
 
-// How long one attempt to start a write waits for another writer before trying again.
-constexpr int busyTimeoutMilliseconds = 5000;
+std::atomic<std::chrono::milliseconds::rep> lockTimeoutMilliseconds { 10'000 };
 
-[[noreturn]] void databaseFailure(sqlite3* handle, const char* what)
+// How long one attempt to take a lock waits inside the engine before the wait is checked again.
+constexpr int busyRetryMilliseconds = 100;
+
+// The text of an engine error, with the system's reason when the engine got one.
+QString engineError(sqlite3* handle)
+{
+    QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+    if (const int system = sqlite3_system_errno(handle); system != 0)
+        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
+    return text;
+}
+
+[[noreturn]] void databaseFailure(sqlite3* handle, const QString& path, const char* what)
 {
     // Stopping leaves the file as its last commit: nothing committed is lost.
-    std::fprintf(stderr, "velk: database error: %s failed: %s\n", what, sqlite3_errmsg(handle));
-    std::fflush(stderr);
-    std::_Exit(EXIT_FAILURE);
+    fatalError(
+        QStringLiteral("database error: %1 failed on %2: %3").arg(QString::fromUtf8(what), path, engineError(handle)));
 }
 
-// Runs a transaction statement; another writer still holding the lock after the busy timeout is
-// waited for again.
-void executeWaitingForWriters(sqlite3* handle, const char* sql)
+[[noreturn]] void lockedTooLong(const QString& path)
 {
-    for (;;) {
-        const int code = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
-        if (code == SQLITE_OK)
-            return;
-        if ((code & 0xff) != SQLITE_BUSY)
-            databaseFailure(handle, sql);
-    }
+    fatalError(QStringLiteral("the database %1 has been locked by another program for more than %2 seconds; velk stops "
+                              "rather than wait for it. End that program, then start velk again.")
+                   .arg(path)
+                   .arg(static_cast<double>(Database::lockTimeout().count()) / 1000.0));
 }
 
+bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
 }
+
+void Database::setLockTimeout(std::chrono::milliseconds timeout) { lockTimeoutMilliseconds = timeout.count(); }
+
+std::chrono::milliseconds Database::lockTimeout() { return std::chrono::milliseconds(lockTimeoutMilliseconds.load()); }
 
 void Database::Closer::operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
 
@@ -134,18 +148,32 @@ Database::~Database()
 void Database::configure(const DatabaseSchema& schema)
 {
     sqlite3* handle = handle_.get();
-    sqlite3_busy_timeout(handle, busyTimeoutMilliseconds);
+    sqlite3_busy_timeout(handle, busyRetryMilliseconds);
+    // A file the system lets us read but not write opens without complaint and fails at the first
+    // write; by then a game may be lost, so it is refused here.
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        installationError(
+            QStringLiteral("the database %1 is read-only; velk needs to write the results there").arg(path_));
+    // A folder that does not let the log be written refuses every write although the file itself
+    // is writable.
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0) {
+        installationError(
+            QStringLiteral("the data folder %1 is read-only; velk needs to write the results there").arg(folder));
+    }
     const auto openingStep = [&](const char* sql) {
+        const auto start = std::chrono::steady_clock::now();
         for (;;) {
             const int code = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
             if (code == SQLITE_OK)
                 return;
-            // Another handle that is creating the file or switching its journal holds it for a moment;
-            // that wait does not go through the busy timeout.
-            if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED) {
-                installationError(QStringLiteral("cannot open the database %1: %2")
-                                      .arg(path_, QString::fromUtf8(sqlite3_errmsg(handle))));
+            // Another handle that is creating the file or switching its journal holds it for a moment.
+            if (!isBusy(code)) {
+                installationError(QStringLiteral("cannot open the database %1: %2").arg(path_, engineError(handle)));
             }
+            if (std::chrono::steady_clock::now() - start > lockTimeout())
+                lockedTooLong(path_);
+            finishFatalError();
             sqlite3_sleep(1);
         }
     };
@@ -154,10 +182,28 @@ void Database::configure(const DatabaseSchema& schema)
     openingStep("PRAGMA journal_mode=WAL");
     openingStep("PRAGMA synchronous=FULL");
 
+    // Whatever else keeps this file from being written shows when the write lock is taken, provided
+    // no other connection holds it: waiting for it here could wait on a write of this very process.
+    sqlite3_busy_timeout(handle, 0);
+    const int probe = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (probe == SQLITE_OK)
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    else if (!isBusy(probe))
+        installationError(QStringLiteral("the database %1 cannot be written: %2").arg(path_, engineError(handle)));
+    sqlite3_busy_timeout(handle, busyRetryMilliseconds);
+
     if (userVersion() >= schema.version)
         return;
     beginWrite();
-    if (userVersion() < schema.version) {
+    if (const int current = userVersion(); current < schema.version) {
+        if (current > 0) {
+            for (const DatabaseSchema::Upgrade& upgrade : schema.upgrades) {
+                if (upgrade.toVersion <= current)
+                    continue;
+                for (std::string_view statement : upgrade.statements)
+                    execute(statement);
+            }
+        }
         for (std::string_view statement : schema.statements)
             execute(statement);
         execute("PRAGMA user_version=" + std::to_string(schema.version));
@@ -171,19 +217,38 @@ int Database::userVersion()
     return version->step() ? static_cast<int>(version->int64(0)) : 0;
 }
 
+void Database::executeWaitingForLock(const char* sql)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const int code = sqlite3_exec(handle_.get(), sql, nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK)
+            return;
+        if ((code & 0xff) == SQLITE_READONLY)
+            installationError(
+                QStringLiteral("the database %1 cannot be written: %2").arg(path_, engineError(handle_.get())));
+        if (!isBusy(code))
+            databaseFailure(handle_.get(), path_, sql);
+        if (std::chrono::steady_clock::now() - start > lockTimeout())
+            lockedTooLong(path_);
+        // The main thread stops here if a worker thread handed it a stop meanwhile.
+        finishFatalError();
+    }
+}
+
 void Database::beginWrite()
 {
     if (inWrite_)
-        databaseFailure(handle_.get(), "starting a write inside a write of the same handle");
-    executeWaitingForWriters(handle_.get(), "BEGIN IMMEDIATE");
+        databaseFailure(handle_.get(), path_, "starting a write inside a write of the same handle");
+    executeWaitingForLock("BEGIN IMMEDIATE");
     inWrite_ = true;
 }
 
 void Database::commitWrite()
 {
     if (!inWrite_)
-        databaseFailure(handle_.get(), "committing without a write");
-    executeWaitingForWriters(handle_.get(), "COMMIT");
+        databaseFailure(handle_.get(), path_, "committing without a write");
+    executeWaitingForLock("COMMIT");
     inWrite_ = false;
 }
 
@@ -192,18 +257,21 @@ void Database::cancelWrite()
     if (!inWrite_)
         return;
     inWrite_ = false;
+    // After a failed statement the engine may have rolled back already; that is no fault.
+    if (sqlite3_get_autocommit(handle_.get()))
+        return;
     if (sqlite3_exec(handle_.get(), "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
-        databaseFailure(handle_.get(), "ROLLBACK");
+        databaseFailure(handle_.get(), path_, "ROLLBACK");
 }
 
 Database::Query Database::query(std::string_view sql)
 {
     CachedStatement& entry = statements_[std::string(sql)];
     if (!entry.statement)
-        entry.statement = std::make_unique<DatabaseStatement>(handle_.get(), sql);
+        entry.statement = std::make_unique<DatabaseStatement>(handle_.get(), sql, path_);
     if (entry.inUse) {
         // The same text is still being read further up the stack: give this use its own copy.
-        auto owned = std::make_unique<DatabaseStatement>(handle_.get(), sql);
+        auto owned = std::make_unique<DatabaseStatement>(handle_.get(), sql, path_);
         DatabaseStatement* statement = owned.get();
         return Query(weak_from_this().lock(), statement, nullptr, std::move(owned));
     }

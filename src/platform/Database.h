@@ -4,26 +4,37 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-// What a database file holds: the statements that create its tables and indexes (each one safe
-// to run again) and the version they bring it to. A file below that version gets them at open.
+// What a database file holds: the statements that create its tables and indexes in their present
+// form (each one safe to run again) and the version they bring it to, with the steps that bring a
+// file of an earlier version up to it. At open, a new file gets the statements; a file of an
+// earlier version gets the steps above its version, in order, then the statements, all in one
+// write.
 struct DatabaseSchema {
+    struct Upgrade {
+        int toVersion;
+        std::vector<std::string_view> statements;
+    };
     int version = 1;
     std::vector<std::string_view> statements;
+    std::vector<Upgrade> upgrades;
 };
 
 // The object database: one SQLite file in WAL mode with durable commits. A handle belongs to the
 // thread that opened it; opening the same file again on that thread while a handle is in use
 // yields that same handle, with its open write transaction if there is one. Write transactions
 // are exclusive across threads and processes: a writer that meets another waits for it, and
-// then sees everything it committed. When the last user lets a handle go, a write it left open is
-// given up; the thread keeps the file open for its next operation. A file that cannot be opened
-// is an installation error.
+// then sees everything it committed. No wait is endless: a lock that another program holds for
+// longer than the lock timeout stops the program with a message naming the file. When the last
+// user lets a handle go, a write it left open is given up; the thread keeps the file open for its
+// next operation. A file that cannot be opened or written (read-only file or folder) is an
+// installation error, found when it is opened, before anything relies on writing to it.
 class Database final : public std::enable_shared_from_this<Database> {
 public:
     class Query;
@@ -33,6 +44,11 @@ public:
     // The calling thread's handle on the database at `path`.
     [[nodiscard]] static std::shared_ptr<Database> open(const QString& path, const DatabaseSchema& schema);
     [[nodiscard]] static QString defaultPath();
+
+    // How long a handle waits for a lock that another connection holds before it gives up and
+    // stops the program. Our own writes hold it for milliseconds.
+    static void setLockTimeout(std::chrono::milliseconds timeout);
+    [[nodiscard]] static std::chrono::milliseconds lockTimeout();
 
     ~Database();
     Database(const Database&) = delete;
@@ -83,6 +99,8 @@ private:
     explicit Database(QString path);
     void configure(const DatabaseSchema& schema);
     [[nodiscard]] int userVersion();
+    // Runs a statement that takes a lock, waiting for other connections up to the lock timeout.
+    void executeWaitingForLock(const char* sql);
 
     QString path_;
     std::unique_ptr<sqlite3, Closer> handle_;

@@ -1,23 +1,37 @@
 #include "platform/DatabaseStatement.h"
 
+#include "platform/Bundle.h"
+#include "platform/Database.h"
+
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 
-DatabaseStatement::DatabaseStatement(sqlite3* handle, std::string_view sql)
+namespace {
+
+QString engineError(sqlite3* handle)
+{
+    QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+    if (const int system = sqlite3_system_errno(handle); system != 0)
+        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
+    return text;
+}
+
+}
+
+DatabaseStatement::DatabaseStatement(sqlite3* handle, std::string_view sql, QString path)
     : handle_(handle)
+    , path_(std::move(path))
 {
     sqlite3_stmt* statement = nullptr;
     const int code = sqlite3_prepare_v3(
         handle, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     statement_.reset(statement);
     if (code != SQLITE_OK) {
-        std::fprintf(stderr, "velk: database error: cannot compile \"%.*s\": %s\n", static_cast<int>(sql.size()),
-            sql.data(), sqlite3_errmsg(handle));
-        std::fflush(stderr);
-        std::_Exit(EXIT_FAILURE);
+        fatalError(
+            QStringLiteral("database error: cannot compile \"%1\" for %2: %3")
+                .arg(QString::fromUtf8(sql.data(), static_cast<qsizetype>(sql.size())), path_, engineError(handle)));
     }
 }
 
@@ -26,10 +40,9 @@ void DatabaseStatement::Finalizer::operator()(sqlite3_stmt* statement) const { s
 void DatabaseStatement::fail(int code, const char* what) const
 {
     // The database is left as its last commit; stopping here loses nothing that was committed.
-    std::fprintf(stderr, "velk: database error: %s failed (%s: %s) in \"%s\"\n", what, sqlite3_errstr(code),
-        sqlite3_errmsg(handle_), sqlite3_sql(statement_.get()));
-    std::fflush(stderr);
-    std::_Exit(EXIT_FAILURE);
+    fatalError(QStringLiteral("database error: %1 failed on %2 (%3: %4) in \"%5\"")
+                   .arg(QString::fromUtf8(what), path_, QString::fromUtf8(sqlite3_errstr(code)), engineError(handle_),
+                       QString::fromUtf8(sqlite3_sql(statement_.get()))));
 }
 
 void DatabaseStatement::check(int code, const char* what) const
@@ -92,6 +105,7 @@ DatabaseStatement& DatabaseStatement::bind(int index, const QList<float>& values
 
 bool DatabaseStatement::step()
 {
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const int code = sqlite3_step(statement_.get());
         if (code == SQLITE_ROW) {
@@ -104,8 +118,10 @@ bool DatabaseStatement::step()
         }
         // A reader can meet a lock that the busy timeout does not cover (another handle recovering
         // the log, or switching the journal); before the first row it can simply start over.
-        if (!started_ && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)) {
+        if (!started_ && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            && std::chrono::steady_clock::now() - start <= Database::lockTimeout()) {
             sqlite3_reset(statement_.get());
+            finishFatalError();
             sqlite3_sleep(1);
             continue;
         }

@@ -13,10 +13,12 @@ struct sqlite3_stmt;
 
 // One compiled SQL statement of a database handle. Values only ever enter SQL as bound
 // parameters (1-based indexes); columns are read by 0-based index. Any error of the database
-// engine here is a fault of the installation or of the program and stops it.
+// engine here (a full disk, a failing device, a fault of the program) stops the program with a
+// message; the file stays as its last commit.
 class DatabaseStatement final {
 public:
-    DatabaseStatement(sqlite3* handle, std::string_view sql);
+    // `path` names the file in messages.
+    DatabaseStatement(sqlite3* handle, std::string_view sql, QString path);
 
     DatabaseStatement& bind(int index, qint64 value);
     DatabaseStatement& bind(int index, int value) { return bind(index, static_cast<qint64>(value)); }
@@ -53,6 +55,7 @@ private:
     void check(int code, const char* what) const;
 
     sqlite3* handle_;
+    QString path_;
     std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
     bool started_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/DispatchQueue.h"
 
+#include "platform/Bundle.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -20,7 +22,11 @@ void global(QoS qos, std::function<void()> task)
 
 void waitForGlobalTasks()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    // A task that stops the program hands the stop to the main thread and never finishes; the
+    // main thread must not wait for it.
+    while (!QThreadPool::globalInstance()->waitForDone(20))
+        finishFatalError();
+    finishFatalError();
 }
 
 }

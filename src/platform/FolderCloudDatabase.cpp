@@ -5,43 +5,210 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <limits>
+#include <variant>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 CloudError folderMissing(const QString& folder)
 {
     return CloudError { QStringLiteral("The cloud folder %1 is not available.").arg(QDir::toNativeSeparators(folder)) };
 }
 
-// A record as a query sees it: the date it orders and filters by, and the record itself.
-struct Listed {
-    QDateTime effectiveDate;
-    CloudRecord record;
-};
-
-bool comesAfter(const Listed& listed, const QDateTime& date, const QString& name)
+CloudError folderUnreadable(const QString& folder, int error)
 {
-    if (listed.effectiveDate != date)
-        return listed.effectiveDate > date;
-    return listed.record.recordName > name;
+    return CloudError { QStringLiteral("The cloud folder %1 cannot be read: %2")
+                            .arg(QDir::toNativeSeparators(folder), systemError(error)) };
 }
 
-// The creation date comes from the clock of the machine that saved the record, and the sync tool
-// may deliver the file long after that; a query dated after an earlier fetch would then never
-// return it. So a record counts as created no earlier than it appeared in this folder: the
-// status-change time of its file, which is set here on creation or rename and which sync tools
-// cannot carry over or set, unlike the modification time.
-QDateTime effectiveDate(const QDateTime& creationDate, qint64 arrivedMs)
+class FileDescriptor final {
+public:
+    explicit FileDescriptor(int descriptor = -1)
+        : descriptor_(descriptor)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    [[nodiscard]] int get() const { return descriptor_; }
+    [[nodiscard]] bool isOpen() const { return descriptor_ >= 0; }
+    // Closes now, reporting the error a late write may only show here.
+    int close()
+    {
+        const int result = ::close(descriptor_);
+        descriptor_ = -1;
+        return result;
+    }
+
+private:
+    int descriptor_;
+};
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+qint64 milliseconds(const struct timespec& time)
 {
-    const qint64 createdMs = creationDate.toMSecsSinceEpoch();
-    return QDateTime::fromMSecsSinceEpoch(std::max(createdMs, arrivedMs), Qt::UTC);
+    return static_cast<qint64>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000;
+}
+
+// When a record reached this machine, from its file's metadata (see the class comment).
+qint64 arrival(const struct stat& status)
+{
+    return std::max(milliseconds(status.st_mtim), milliseconds(status.st_ctim));
+}
+
+QString stemOf(const char* fileName)
+{
+    const QString name = QFile::decodeName(fileName);
+    if (!name.endsWith(FolderCloudDatabase::fileSuffix))
+        return {};
+    QString stem = name.chopped(FolderCloudDatabase::fileSuffix.size());
+    return CloudRecordFile::isValidRecordName(stem) ? stem : QString();
+}
+
+// Whether the file is a save's temporary file (".<name>.velkrecord.part-<letters>") that its
+// writer, stopped before it could give the file its name, left behind.
+bool isAbandonedPart(const char* fileName, const struct stat& status)
+{
+    constexpr qint64 abandonedAfterSeconds = 24 * 3600;
+    if (fileName[0] != '.' || !std::strstr(fileName, ".velkrecord.part-"))
+        return false;
+    return status.st_ctim.tv_sec < std::time(nullptr) - abandonedAfterSeconds;
+}
+
+// A record file as a query sees it before opening it.
+struct Listed {
+    qint64 arrivedMs;
+    QString name;
+};
+
+bool comesAfter(const Listed& listed, qint64 arrivedMs, const QString& name)
+{
+    if (listed.arrivedMs != arrivedMs)
+        return listed.arrivedMs > arrivedMs;
+    return listed.name > name;
+}
+
+struct Vanished { };
+struct NotARecord { };
+struct Unreadable {
+    int error;
+};
+using ReadOutcome = std::variant<CloudRecord, Vanished, NotARecord, Unreadable>;
+
+// Reads the record file `name` of the folder open as `folder`. Only a plain file is a record: a
+// link is not followed, whatever it points to.
+ReadOutcome readRecordFile(int folder, const QString& name)
+{
+    const QByteArray fileName = QFile::encodeName(name + FolderCloudDatabase::fileSuffix);
+    FileDescriptor file(::openat(folder, fileName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen()) {
+        if (errno == ENOENT)
+            return Vanished {};
+        if (errno == ELOOP || errno == ENXIO || errno == ENODEV)
+            return NotARecord {};
+        return Unreadable { errno };
+    }
+    struct stat status { };
+    if (::fstat(file.get(), &status) != 0)
+        return Unreadable { errno };
+    if (!S_ISREG(status.st_mode) || status.st_size > CloudRecordFile::maximumSize)
+        return NotARecord {};
+    QByteArray contents(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t count
+            = ::read(file.get(), contents.data() + filled, static_cast<size_t>(contents.size() - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return Unreadable { errno };
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    contents.truncate(filled);
+    std::optional<CloudRecord> record = CloudRecordFile::decode(contents, name);
+    // A record without a creation date cannot take part in a dated query.
+    if (!record || !record->creationDate)
+        return NotARecord {};
+    return std::move(*record);
+}
+
+bool writeAll(int file, const QByteArray& contents)
+{
+    qsizetype written = 0;
+    while (written < contents.size()) {
+        const ssize_t count
+            = ::write(file, contents.constData() + written, static_cast<size_t>(contents.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
+// Gives the complete temporary file its final name unless that name is taken: 0, or an errno.
+int publish(int folder, const QByteArray& temporary, const QByteArray& final)
+{
+    if (::linkat(folder, temporary.constData(), folder, final.constData(), 0) == 0) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return 0;
+    }
+    int error = errno;
+    if (error == EEXIST) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return EEXIST;
+    }
+    // A file system without hard links: an exclusive rename does the same.
+#ifdef SYS_renameat2
+    constexpr unsigned renameNoReplace = 1;
+    if (::syscall(SYS_renameat2, folder, temporary.constData(), folder, final.constData(), renameNoReplace) == 0)
+        return 0;
+    error = errno;
+    if (error == EEXIST) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return EEXIST;
+    }
+#endif
+    if (error == EINVAL || error == ENOSYS || error == EPERM || error == ENOTSUP || error == EXDEV) {
+        // Last resort, for file systems with neither: the name was free a moment ago.
+        struct stat status { };
+        if (::fstatat(folder, final.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            ::unlinkat(folder, temporary.constData(), 0);
+            return EEXIST;
+        }
+        if (::renameat(folder, temporary.constData(), folder, final.constData()) == 0)
+            return 0;
+        error = errno;
+    }
+    ::unlinkat(folder, temporary.constData(), 0);
+    return error;
 }
 
 }
@@ -100,12 +267,37 @@ void FolderCloudDatabase::save(CloudRecord record, SaveCompletion completion)
 
 std::optional<CloudRecord> FolderCloudDatabase::saveNow(CloudRecord record, CloudError& error)
 {
-    if (!QFileInfo(folder_).isDir()) {
-        error = folderMissing(folder_);
+    const auto failed = [&](const QString& why) {
+        error = CloudError { QStringLiteral("The record could not be written: %1").arg(why) };
+        return std::nullopt;
+    };
+    FileDescriptor folder(::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        error = errno == ENOENT || errno == ENOTDIR ? folderMissing(folder_) : folderUnreadable(folder_, errno);
         return std::nullopt;
     }
-    record.recordName = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    Q_ASSERT(CloudRecordFile::isValidRecordName(record.recordName));
+    if (record.recordName.isEmpty())
+        record.recordName = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!CloudRecordFile::isValidRecordName(record.recordName))
+        return failed(QStringLiteral("\"%1\" is not a record name").arg(record.recordName));
+
+    // Saved before: a retry after the program was stopped, or another process saving the same
+    // record. The record that is there is the one.
+    const auto alreadySaved = [&]() -> std::optional<CloudRecord> {
+        ReadOutcome existing = readRecordFile(folder.get(), record.recordName);
+        if (auto* found = std::get_if<CloudRecord>(&existing))
+            return std::move(*found);
+        if (const auto* unreadable = std::get_if<Unreadable>(&existing))
+            return failed(systemError(unreadable->error));
+        return failed(QStringLiteral("a file that is no record holds the name %1").arg(record.recordName));
+    };
+    {
+        struct stat status { };
+        const QByteArray fileName = QFile::encodeName(record.recordName + fileSuffix);
+        if (::fstatat(folder.get(), fileName.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            return alreadySaved();
+    }
+
     Clock clock;
     {
         std::lock_guard lock(mutex_);
@@ -114,17 +306,39 @@ std::optional<CloudRecord> FolderCloudDatabase::saveNow(CloudRecord record, Clou
     const qint64 now = clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
     // Whole milliseconds, the precision of the file, so that the saved copy equals what a fetch reads.
     record.creationDate = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
-
-    QSaveFile file(QDir(folder_).filePath(record.recordName + fileSuffix));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = CloudError { QStringLiteral("The record could not be written: %1").arg(file.errorString()) };
-        return std::nullopt;
-    }
     const QByteArray contents = CloudRecordFile::encode(record);
-    if (file.write(contents) != contents.size() || !file.commit()) {
-        error = CloudError { QStringLiteral("The record could not be written: %1").arg(file.errorString()) };
-        return std::nullopt;
+
+    // Written under a name no query takes for a record, then given its own name in one step.
+    const QByteArray final = QFile::encodeName(record.recordName + fileSuffix);
+    const QByteArray temporary
+        = '.' + final + ".part-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    FileDescriptor file(::openat(folder.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.isOpen())
+        return failed(systemError(errno));
+    const auto abandon = [&](int why) {
+        file.close();
+        ::unlinkat(folder.get(), temporary.constData(), 0);
+        return failed(systemError(why));
+    };
+    if (!writeAll(file.get(), contents))
+        return abandon(errno == 0 ? ENOSPC : errno);
+    // The file's modification time carries the creation date to where sync tools take it.
+    const struct timespec times[2] = { { 0, UTIME_NOW }, { now / 1000, (now % 1000) * 1'000'000 } };
+    if (now >= 0 && ::futimens(file.get(), times) != 0)
+        return abandon(errno);
+    if (::fsync(file.get()) != 0)
+        return abandon(errno);
+    if (file.close() != 0) {
+        const int why = errno;
+        ::unlinkat(folder.get(), temporary.constData(), 0);
+        return failed(systemError(why));
     }
+    const int published = publish(folder.get(), temporary, final);
+    if (published == EEXIST)
+        return alreadySaved();
+    if (published != 0)
+        return failed(systemError(published));
+    ::fsync(folder.get());
     return record;
 }
 
@@ -132,39 +346,6 @@ void FolderCloudDatabase::add(CloudQueryOperation operation)
 {
     DispatchQueue::global(DispatchQueue::QoS::utility,
         [self = shared_from_this(), operation = std::move(operation)] { self->runPage(operation); });
-}
-
-std::optional<CloudRecord> FolderCloudDatabase::readRecord(const QString& fileName, qint64& arrivedMs)
-{
-    const QFileInfo info(QDir(folder_).filePath(fileName));
-    if (!info.isFile())
-        return std::nullopt;
-    const qint64 size = info.size();
-    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-    const QDateTime changeTime = info.metadataChangeTime();
-    const qint64 changed = changeTime.isValid() ? changeTime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-    arrivedMs = changed;
-    {
-        std::lock_guard lock(mutex_);
-        const auto cached = cache_.find(fileName);
-        if (cached != cache_.end() && cached->second.size == size && cached->second.modified == modified
-            && cached->second.changed == changed)
-            return cached->second.record;
-    }
-    std::optional<CloudRecord> record;
-    if (size <= CloudRecordFile::maximumSize) {
-        QFile file(info.filePath());
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString name = fileName.chopped(fileSuffix.size());
-            record = CloudRecordFile::decode(file.read(CloudRecordFile::maximumSize + 1), name);
-            // A record without a creation date cannot take part in a dated query.
-            if (record && !record->creationDate)
-                record.reset();
-        }
-    }
-    std::lock_guard lock(mutex_);
-    cache_[fileName] = CachedFile { size, modified, changed, record };
-    return record;
 }
 
 void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
@@ -177,51 +358,114 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
     const CloudQueryCursor* cursor = std::get_if<CloudQueryCursor>(&operation.start);
     const CloudQuery& query = cursor ? cursor->query : std::get<CloudQuery>(operation.start);
 
-    const QDir directory(folder_);
-    if (!directory.exists()) {
-        operation.queryCompleted(std::nullopt, folderMissing(folder_));
+    const QByteArray folderPath = QFile::encodeName(folder_);
+    FileDescriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        operation.queryCompleted(std::nullopt,
+            errno == ENOENT || errno == ENOTDIR ? folderMissing(folder_) : folderUnreadable(folder_, errno));
         return;
     }
-    const QStringList fileNames
-        = directory.entryList(QStringList { QLatin1Char('*') + fileSuffix }, QDir::Files | QDir::Hidden);
-
-    std::vector<Listed> matching;
-    for (const QString& fileName : fileNames) {
-        if (!fileName.endsWith(fileSuffix) || !CloudRecordFile::isValidRecordName(fileName.chopped(fileSuffix.size())))
-            continue;
-        qint64 arrivedMs = 0;
-        auto record = readRecord(fileName, arrivedMs);
-        if (!record || record->recordType != query.recordType)
-            continue;
-        Listed listed { effectiveDate(*record->creationDate, arrivedMs), std::move(*record) };
-        if (query.createdAfter && !(listed.effectiveDate > *query.createdAfter))
-            continue;
-        if (cursor && !comesAfter(listed, cursor->lastCreationDate, cursor->lastRecordName))
-            continue;
-        matching.push_back(std::move(listed));
+    // The listing reads names and metadata only.
+    std::vector<Listed> candidates;
+    {
+        const int listingDescriptor = ::dup(folder.get());
+        std::unique_ptr<DIR, DirectoryCloser> directory(
+            listingDescriptor >= 0 ? ::fdopendir(listingDescriptor) : nullptr);
+        if (!directory) {
+            const int error = errno;
+            if (listingDescriptor >= 0)
+                ::close(listingDescriptor);
+            operation.queryCompleted(std::nullopt, folderUnreadable(folder_, error));
+            return;
+        }
+        const qint64 after = query.createdAfter ? query.createdAfter->toMSecsSinceEpoch() - arrivalTolerance.count()
+                                                : std::numeric_limits<qint64>::min();
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(directory.get());
+            if (!entry) {
+                if (errno != 0) {
+                    operation.queryCompleted(std::nullopt, folderUnreadable(folder_, errno));
+                    return;
+                }
+                break;
+            }
+            if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+                continue;
+            QString name = stemOf(entry->d_name);
+            if (name.isEmpty()) {
+                struct stat status { };
+                if (entry->d_name[0] == '.' && ::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISREG(status.st_mode) && isAbandonedPart(entry->d_name, status))
+                    ::unlinkat(folder.get(), entry->d_name, 0);
+                continue;
+            }
+            struct stat status { };
+            if (::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue;
+                operation.queryCompleted(std::nullopt, folderUnreadable(folder_, errno));
+                return;
+            }
+            if (!S_ISREG(status.st_mode))
+                continue;
+            Listed listed { arrival(status), std::move(name) };
+            if (query.createdAfter && listed.arrivedMs <= after)
+                continue;
+            if (cursor && !comesAfter(listed, cursor->lastCreationDate.toMSecsSinceEpoch(), cursor->lastRecordName))
+                continue;
+            candidates.push_back(std::move(listed));
+        }
     }
     // A folder that vanished while it was read would otherwise look like a store without records.
-    if (!directory.exists()) {
+    struct stat opened { };
+    struct stat named { };
+    if (::fstat(folder.get(), &opened) != 0 || ::stat(folderPath.constData(), &named) != 0
+        || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
         operation.queryCompleted(std::nullopt, folderMissing(folder_));
         return;
     }
 
-    std::sort(matching.begin(), matching.end(),
-        [](const Listed& a, const Listed& b) { return comesAfter(b, a.effectiveDate, a.record.recordName); });
+    std::sort(candidates.begin(), candidates.end(),
+        [](const Listed& a, const Listed& b) { return comesAfter(b, a.arrivedMs, a.name); });
     int limit;
     {
         std::lock_guard lock(mutex_);
         limit = operation.resultsLimit > 0 ? operation.resultsLimit : pageSize_;
     }
-    const size_t count = std::min(matching.size(), static_cast<size_t>(limit));
-    for (size_t i = 0; i < count; ++i) {
-        if (operation.recordFetched)
-            operation.recordFetched(matching[i].record);
-    }
+    int delivered = 0;
+    std::optional<CloudError> unreadable;
     std::optional<CloudQueryCursor> next;
-    if (count < matching.size()) {
-        const Listed& last = matching[count - 1];
-        next = CloudQueryCursor { query, last.effectiveDate, last.record.recordName };
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Listed& listed = candidates[i];
+        if (delivered == limit) {
+            const Listed& last = candidates[i - 1];
+            next = CloudQueryCursor { query, QDateTime::fromMSecsSinceEpoch(last.arrivedMs, Qt::UTC), last.name };
+            break;
+        }
+        if (operation.wantsRecord && !operation.wantsRecord(listed.name))
+            continue;
+        ReadOutcome outcome = readRecordFile(folder.get(), listed.name);
+        if (const auto* failure = std::get_if<Unreadable>(&outcome)) {
+            // Handed out are the records that can be read; the query still fails, so that its
+            // caller asks again rather than take this one as seen.
+            if (!unreadable) {
+                unreadable = CloudError { QStringLiteral("The record %1 in the cloud folder %2 cannot be read: %3")
+                                              .arg(listed.name, QDir::toNativeSeparators(folder_),
+                                                  systemError(failure->error)) };
+            }
+            continue;
+        }
+        auto* record = std::get_if<CloudRecord>(&outcome);
+        if (!record || record->recordType != query.recordType)
+            continue;
+        if (operation.recordFetched)
+            operation.recordFetched(*record);
+        ++delivered;
+    }
+    if (unreadable) {
+        operation.queryCompleted(std::nullopt, std::move(unreadable));
+        return;
     }
     operation.queryCompleted(std::move(next), std::nullopt);
 }

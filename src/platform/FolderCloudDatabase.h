@@ -4,24 +4,33 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 enum class CloudOperation { save, query };
 
-// A private cloud database kept in a folder, one file per record, so that the user can share
-// it between machines with any folder-syncing tool. The store chooses record names and
-// creation dates; a file that is half written or not a record of ours is skipped. Queries filter,
-// order and page by when a record reached this machine (the later of its creation date and the
-// status-change time of its file), as a server dates records on arrival; the records they hand
-// out keep their creation dates. Owned through a std::shared_ptr, which its running requests keep
-// alive.
+// A private cloud database kept in a folder, one file per record, so that the user can share it
+// between machines with any folder-syncing tool. A record is saved under the name its caller chose
+// (or a new one) in one step: the file appears complete or not at all, and a second save of the
+// same name, from a retry or from another process, finds the first and hands it back instead of
+// making a second record. Queries filter, order and page by when a record reached this machine,
+// read from the folder's metadata alone: the later of the file's modification time (the creation
+// date, which the store sets and sync tools carry over) and its status-change time (set on this
+// machine when the file arrives, which sync tools cannot set). So a query opens only the files it
+// hands out. Links, folders, half-written and foreign files are no records; a folder or record
+// that cannot be read fails the query rather than look like an empty store. Owned through a
+// std::shared_ptr, which its running requests keep alive.
 class FolderCloudDatabase final : public CloudDatabase, public std::enable_shared_from_this<FolderCloudDatabase> {
 public:
     static constexpr int defaultPageSize = 100;
     static inline const QString fileSuffix = QStringLiteral(".velkrecord");
+    // Arrival times come from the kernel's coarse clock (some milliseconds behind the clock that
+    // dates a query), from file systems that keep whole seconds, or from a file server's clock: a
+    // dated query also returns the records that arrived this long before its date. Their callers
+    // recognise records they already hold.
+    static constexpr std::chrono::milliseconds arrivalTolerance { 10'000 };
 
     explicit FolderCloudDatabase(QString folder);
 
@@ -43,25 +52,13 @@ public:
     void setClock(Clock clock);
 
 private:
-    struct CachedFile {
-        qint64 size;
-        qint64 modified;
-        qint64 changed;
-        std::optional<CloudRecord> record;
-    };
-
     [[nodiscard]] std::optional<CloudError> injectedFault(CloudOperation operation) const;
     [[nodiscard]] std::optional<CloudRecord> saveNow(CloudRecord record, CloudError& error);
     void runPage(const CloudQueryOperation& operation);
-    // The decoded record, if any; arrivedMs receives the status-change time of its file.
-    [[nodiscard]] std::optional<CloudRecord> readRecord(const QString& fileName, qint64& arrivedMs);
 
     QString folder_;
     mutable std::mutex mutex_;
     int pageSize_ = defaultPageSize;
     FaultHook faultHook_;
     Clock clock_;
-    // Decoded files by name; a file that changes size, modification or status-change time is read
-    // again (a sync tool may replace a file keeping its size and modification time).
-    std::unordered_map<QString, CachedFile> cache_;
 };

@@ -2,11 +2,20 @@
 
 #include "platform/AppPaths.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,39 +74,6 @@ QVariant decode(const QJsonValue& json)
     return {};
 }
 
-bool readTyped(QIODevice& device, QSettings::SettingsMap& map)
-{
-    const QByteArray content = device.readAll();
-    if (content.trimmed().isEmpty())
-        return true;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        QVariant value = decode(it.value());
-        if (value.isValid())
-            map.insert(it.key(), value);
-    }
-    return true;
-}
-
-bool writeTyped(QIODevice& device, const QSettings::SettingsMap& map)
-{
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        object.insert(it.key(), encode(it.value()));
-    return device.write(QJsonDocument(object).toJson()) >= 0;
-}
-
-QSettings::Format typedFormat()
-{
-    static const QSettings::Format format
-        = QSettings::registerFormat(QStringLiteral("json"), readTyped, writeTyped, Qt::CaseSensitive);
-    return format;
-}
-
 QString standardFilePath() { return AppPaths::configDirectory() + QStringLiteral("/settings.json"); }
 
 }
@@ -115,26 +91,146 @@ UserDefaults::~UserDefaults() = default;
 void UserDefaults::open(const QString& filePath)
 {
     std::lock_guard lock(mutex_);
+    filePath_ = filePath;
+    entries_.clear();
+    unsaved_.clear();
+    stamp_.reset();
+    unreadable_ = false;
+    warnedDamaged_ = warnedUnreadable_ = warnedUnwritable_ = false;
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    settings_ = std::make_unique<QSettings>(filePath, typedFormat());
+    load();
 }
 
 QString UserDefaults::filePath() const
 {
     std::lock_guard lock(mutex_);
-    return settings_->fileName();
+    return filePath_;
+}
+
+void UserDefaults::warnOnce(bool& warned, const QString& message)
+{
+    if (warned)
+        return;
+    warned = true;
+    std::fprintf(stderr, "velk: %s\n", qPrintable(message));
+    std::fflush(stderr);
+}
+
+std::optional<UserDefaults::Stamp> UserDefaults::stampOfFile() const
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(filePath_).constData(), &status) != 0)
+        return std::nullopt;
+    return Stamp { static_cast<qint64>(status.st_dev), static_cast<qint64>(status.st_ino),
+        static_cast<qint64>(status.st_size),
+        static_cast<qint64>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec };
+}
+
+bool UserDefaults::load()
+{
+    const std::optional<Stamp> stamp = stampOfFile();
+    std::map<QString, Entry> entries;
+    if (stamp) {
+        QFile file(filePath_);
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Never written over: what it holds may be all the user's settings.
+            unreadable_ = true;
+            warnOnce(warnedUnreadable_,
+                QStringLiteral("the settings file %1 cannot be read (%2); velk starts from the default settings and "
+                               "leaves the file as it is")
+                    .arg(QDir::toNativeSeparators(filePath_), file.errorString()));
+            return false;
+        }
+        const QByteArray content = file.readAll();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+        if (!content.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !document.isObject())) {
+            // Set aside, not replaced: the user (or a newer velk) may still get something out of it.
+            const QString aside = filePath_ + QStringLiteral(".damaged-")
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            if (!QFile::rename(filePath_, aside)) {
+                unreadable_ = true;
+                warnOnce(warnedDamaged_,
+                    QStringLiteral("the settings file %1 is damaged and cannot be set aside; velk starts from the "
+                                   "default settings and leaves the file as it is")
+                        .arg(QDir::toNativeSeparators(filePath_)));
+                return false;
+            }
+            warnOnce(warnedDamaged_,
+                QStringLiteral("the settings file %1 is damaged (%2); it was kept as %3 and velk starts from the "
+                               "default settings")
+                    .arg(QDir::toNativeSeparators(filePath_),
+                        error.error != QJsonParseError::NoError ? error.errorString()
+                                                                : QStringLiteral("not a JSON object"),
+                        QDir::toNativeSeparators(aside)));
+            // What this store last read or wrote stays its view, and is written anew with the next change.
+            stamp_.reset();
+            unreadable_ = false;
+            return true;
+        }
+        const QJsonObject object = document.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            entries.emplace(it.key(), Entry { it.value(), decode(it.value()) });
+    }
+    // Changes that could not be written yet stay the program's view of their keys.
+    for (const auto& [key, change] : unsaved_) {
+        if (change)
+            entries[key] = *change;
+        else
+            entries.erase(key);
+    }
+    entries_ = std::move(entries);
+    stamp_ = stamp;
+    unreadable_ = false;
+    return true;
+}
+
+void UserDefaults::change(const QString& key, const std::optional<Entry>& entry)
+{
+    // Another writer may have replaced the file since it was read: take its version first, so
+    // that this write does not undo what it stored.
+    if (unreadable_ || stampOfFile() != stamp_)
+        load();
+    if (entry)
+        entries_[key] = *entry;
+    else
+        entries_.erase(key);
+    unsaved_[key] = entry;
+    if (unreadable_)
+        return;
+    write();
+}
+
+void UserDefaults::write()
+{
+    QJsonObject object;
+    for (const auto& [key, entry] : entries_)
+        object.insert(key, entry.stored);
+    QSaveFile file(filePath_);
+    const QByteArray content = QJsonDocument(object).toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        warnOnce(warnedUnwritable_,
+            QStringLiteral("the settings cannot be saved to %1 (%2); changes are kept while velk runs and saved with "
+                           "the next change that can be written")
+                .arg(QDir::toNativeSeparators(filePath_), file.errorString()));
+        return;
+    }
+    unsaved_.clear();
+    stamp_ = stampOfFile();
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
     std::lock_guard lock(mutex_);
-    return settings_->contains(key);
+    const auto found = entries_.find(key);
+    return found != entries_.end() && found->second.value.isValid();
 }
 
 QVariant UserDefaults::object(const QString& key) const
 {
     std::lock_guard lock(mutex_);
-    return settings_->value(key);
+    const auto found = entries_.find(key);
+    return found == entries_.end() ? QVariant() : found->second.value;
 }
 
 qint64 UserDefaults::integer(const QString& key) const
@@ -197,8 +293,8 @@ void UserDefaults::set(const QString& key, const QVariant& value)
 {
     {
         std::lock_guard lock(mutex_);
-        settings_->setValue(key, value);
-        settings_->sync();
+        const QJsonValue stored = encode(value);
+        change(key, Entry { stored, decode(stored) });
     }
     emit valueChanged(key);
 }
@@ -207,8 +303,7 @@ void UserDefaults::remove(const QString& key)
 {
     {
         std::lock_guard lock(mutex_);
-        settings_->remove(key);
-        settings_->sync();
+        change(key, std::nullopt);
     }
     emit valueChanged(key);
 }

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QObject>
-#include <QSettings>
 #include <QString>
 #include <QVariant>
 
-#include <memory>
+#include <map>
 #include <mutex>
+#include <optional>
 
 // A persistent key-value store of typed values (integers, doubles, booleans, strings and lists
-// of them). Unlike a plain INI file it keeps each value's kind, so a stored 0 or false is told
-// apart from an absent key and an integer from a string.
+// of them), one JSON file. It keeps each value's kind, so a stored 0 or false is told apart from
+// an absent key and an integer from a string. Every change is written at once, atomically: the
+// file is either the old one or the new one, never a mix. Nothing in the file is dropped that the
+// program did not remove itself: an entry this version cannot decode reads as absent but is
+// written back as it was, and a file that is not readable as a whole is set aside under a new
+// name (said once on stderr) before the store starts again from nothing.
 class UserDefaults final : public QObject {
     Q_OBJECT
 
@@ -50,6 +55,38 @@ signals:
     void valueChanged(const QString& key);
 
 private:
+    struct Entry {
+        // As it stands in the file.
+        QJsonValue stored;
+        // As the program reads it; invalid when this version cannot decode it.
+        QVariant value;
+    };
+    // What identifies one version of the file: another writer's replacement changes it.
+    struct Stamp {
+        qint64 device = 0;
+        qint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+
+    [[nodiscard]] std::optional<Stamp> stampOfFile() const;
+    // Reads the file into entries_; a damaged file is set aside. Returns false when the file
+    // could not be read at all (it is then never written over).
+    bool load();
+    // Applies a change of one key (nullopt removes it) and writes the file.
+    void change(const QString& key, const std::optional<Entry>& entry);
+    void write();
+    void warnOnce(bool& warned, const QString& message);
+
     mutable std::recursive_mutex mutex_;
-    std::unique_ptr<QSettings> settings_;
+    QString filePath_;
+    std::map<QString, Entry> entries_;
+    // Changes that could not be written yet; laid over the file when it is read again.
+    std::map<QString, std::optional<Entry>> unsaved_;
+    std::optional<Stamp> stamp_;
+    bool unreadable_ = false;
+    bool warnedDamaged_ = false;
+    bool warnedUnreadable_ = false;
+    bool warnedUnwritable_ = false;
 };

@@ -194,9 +194,34 @@ private slots:
         QTest::newRow("percentage as integer") << "overallPercentage" << QVariant(qint64(1))
                                                << "\"overallPercentage\" is an integer, not a floating-point number";
         QTest::newRow("percentage not a number")
-            << "overallPercentage" << QVariant(std::nan("")) << "\"overallPercentage\" is not a finite number";
+            << "overallPercentage" << QVariant(std::nan("")) << "\"overallPercentage\" nan is not a score from 0 to 1";
         QTest::newRow("percentage beyond float")
-            << "overallPercentage" << QVariant(1e300) << "\"overallPercentage\" is not a finite number";
+            << "overallPercentage" << QVariant(1e300) << "\"overallPercentage\" 1e+300 is not a score from 0 to 1";
+        QTest::newRow("negative percentage")
+            << "overallPercentage" << QVariant(-0.25) << "\"overallPercentage\" -0.25 is not a score from 0 to 1";
+        QTest::newRow("percentage above 1")
+            << "overallPercentage" << QVariant(1.5) << "\"overallPercentage\" 1.5 is not a score from 0 to 1";
+        QTest::newRow("learning day 0") << "learningDayNumber" << QVariant(qint64(0))
+                                        << "\"learningDayNumber\" 0 is no learning day";
+        QTest::newRow("negative learning day")
+            << "learningDayNumber" << QVariant(qint64(-3)) << "\"learningDayNumber\" -3 is no learning day";
+        QTest::newRow("absurd learning day") << "learningDayNumber" << QVariant(qint64(4'000'000'000))
+                                             << "\"learningDayNumber\" 4000000000 is no learning day";
+        QTest::newRow("negative right answers")
+            << "questionResults" << QVariant(QStringLiteral("C 3 4,E -1 2"))
+            << "\"questionResults\" holds \"E -1 2\", which is no tally of a question";
+        QTest::newRow("more right than asked")
+            << "questionResults" << QVariant(QStringLiteral("C 5 4"))
+            << "\"questionResults\" holds \"C 5 4\", which is no tally of a question";
+        QTest::newRow("never asked") << "questionResults" << QVariant(QStringLiteral("C 0 0"))
+                                     << "\"questionResults\" holds \"C 0 0\", which is no tally of a question";
+        QTest::newRow("asked negatively") << "questionResults" << QVariant(QStringLiteral("C -2 -1"))
+                                          << "\"questionResults\" holds \"C -2 -1\", which is no tally of a question";
+        QTest::newRow("asked absurdly often")
+            << "questionResults" << QVariant(QStringLiteral("C 1 9223372036854775807"))
+            << "\"questionResults\" holds \"C 1 9223372036854775807\", which is no tally of a question";
+        QTest::newRow("no label") << "questionResults" << QVariant(QStringLiteral(" 1 2"))
+                                  << "\"questionResults\" holds \" 1 2\", which is no tally of a question";
         QTest::newRow("results missing") << "questionResults" << QVariant() << "\"questionResults\" is missing";
         QTest::newRow("results as integer")
             << "questionResults" << QVariant(qint64(5)) << "\"questionResults\" is an integer, not a text";
@@ -220,6 +245,57 @@ private slots:
         const auto read = gameResult(fetched(fields));
         QVERIFY(std::holds_alternative<MalformedRecord>(read));
         QCOMPARE(std::get<MalformedRecord>(read).reason, reason);
+    }
+
+    void valuesAtTheEdgesOfSenseAreStored_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("score 0") << "overallPercentage" << QVariant(0.0);
+        QTest::newRow("score 1") << "overallPercentage" << QVariant(1.0);
+        QTest::newRow("first learning day") << "learningDayNumber" << QVariant(qint64(1));
+        QTest::newRow("last learning day") << "learningDayNumber" << QVariant(qint64(maximumLearningDay));
+        QTest::newRow("asked once, never right") << "questionResults" << QVariant(QStringLiteral("C 0 1"));
+        QTest::newRow("asked most, always right")
+            << "questionResults" << QVariant(QStringLiteral("C %1 %1").arg(maximumTimesAsked));
+    }
+
+    void valuesAtTheEdgesOfSenseAreStored()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        auto fields = validFields();
+        if (value.typeId() == QMetaType::LongLong)
+            fields[field] = value.toLongLong();
+        else if (value.typeId() == QMetaType::Double)
+            fields[field] = value.toDouble();
+        else
+            fields[field] = value.toString();
+        QVERIFY(std::holds_alternative<GameResult>(gameResult(fetched(fields))));
+    }
+
+    void creationDateMustBeATimeOfPlay_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("the start of the epoch") << QDateTime::fromMSecsSinceEpoch(0, Qt::UTC) << false;
+        QTest::newRow("before the year 2000") << QDateTime(QDate(1999, 12, 31), QTime(23, 0), Qt::UTC) << false;
+        QTest::newRow("the year 2000") << minimumCreationDate << true;
+        QTest::newRow("hours ahead of this clock") << QDateTime::currentDateTimeUtc().addSecs(6 * 3600) << true;
+        QTest::newRow("days ahead of this clock") << QDateTime::currentDateTimeUtc().addDays(3) << false;
+        QTest::newRow("the far future") << QDateTime(QDate(9999, 1, 1), QTime(0, 0), Qt::UTC) << false;
+    }
+
+    void creationDateMustBeATimeOfPlay()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(bool, stored);
+        CloudRecord record = fetched(validFields());
+        record.creationDate = date;
+        const auto read = gameResult(record);
+        QCOMPARE(std::holds_alternative<GameResult>(read), stored);
+        if (!stored)
+            QVERIFY(std::get<MalformedRecord>(read).reason.startsWith(QStringLiteral("its creation date ")));
     }
 
     void recordOfAnotherTypeIsNoResult()

@@ -13,6 +13,7 @@ const DatabaseSchema testSchema {
     {
         "CREATE TABLE IF NOT EXISTS Item (id INTEGER PRIMARY KEY, count INTEGER, name TEXT, values_ BLOB)",
     },
+    {},
 };
 
 }

@@ -1,4 +1,5 @@
 #include "platform/FolderCloudDatabase.h"
+#include "FilePermissions.h"
 #include "platform/CloudRecordFile.h"
 #include "platform/DispatchQueue.h"
 
@@ -83,6 +84,7 @@ class FolderCloudDatabaseTest final : public QObject {
     Q_OBJECT
 
 private:
+    bool permissionsApply_ = makeFilePermissionsApply();
     std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<FolderCloudDatabase> database_;
     qint64 clockMs_ = 0;
@@ -103,15 +105,24 @@ private slots:
         database_->setClock([this] { return QDateTime::fromMSecsSinceEpoch(clockMs_ += 1000, Qt::UTC); });
     }
 
-    void saveChoosesNameAndDateAndWritesOneFileOffTheMainThread()
+    void saveNamesAndDatesTheRecordAndWritesOneFileOffTheMainThread_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a name chosen by the caller is kept") << QStringLiteral("chosen-by-the-caller");
+        QTest::newRow("without a name the store chooses one") << QString();
+    }
+
+    void saveNamesAndDatesTheRecordAndWritesOneFileOffTheMainThread()
+    {
+        QFETCH(QString, name);
         CloudRecord record = gameRecord(1);
-        record.recordName = QStringLiteral("chosen-by-the-caller");
+        record.recordName = name;
         const Saved saved = saveAndWait(*database_, record);
         QVERIFY(!saved.error);
         QVERIFY(saved.record);
         QVERIFY(saved.thread != QThread::currentThread());
-        QVERIFY(saved.record->recordName != record.recordName);
+        if (!name.isEmpty())
+            QCOMPARE(saved.record->recordName, name);
         QVERIFY(CloudRecordFile::isValidRecordName(saved.record->recordName));
         QCOMPARE(saved.record->creationDate, QDateTime::fromMSecsSinceEpoch(1'700'000'001'000, Qt::UTC));
         QCOMPARE(recordFiles(), QStringList { saved.record->recordName + QStringLiteral(".velkrecord") });
@@ -263,7 +274,10 @@ private slots:
         other.recordType = QStringLiteral("Other");
         QVERIFY(saveAndWait(*database_, other).record);
         const CloudRecord saved = *saveAndWait(*database_, gameRecord(1)).record;
-        const QDateTime after = arrivesAfterTheDate ? date : QDateTime::currentDateTime();
+        // A query dated after the arrival by more than the tolerance for coarse file times.
+        const QDateTime after = arrivesAfterTheDate
+            ? date
+            : QDateTime::currentDateTime().addMSecs(FolderCloudDatabase::arrivalTolerance.count() + 1000);
 
         const Page page = runPage(*database_, CloudQuery { QStringLiteral("GameResult"), after });
         QVERIFY(!page.error);
@@ -272,6 +286,182 @@ private slots:
             QCOMPARE(page.records[0].recordName, saved.recordName);
             QCOMPARE(page.records[0].creationDate, saved.creationDate);
         }
+    }
+
+    void recordThatArrivedAMomentBeforeTheDateIsReturned()
+    {
+        // The file's times come from the kernel's coarse clock, which may lag the clock that
+        // dates the query by some milliseconds: a record written just after a fetch started
+        // must still be returned by the next fetch.
+        const CloudRecord saved = *saveAndWait(*database_, gameRecord(1)).record;
+        const Page page
+            = runPage(*database_, CloudQuery { QStringLiteral("GameResult"), QDateTime::currentDateTime() });
+        QVERIFY(!page.error);
+        QCOMPARE(page.records.size(), size_t(1));
+        QCOMPARE(page.records[0].recordName, saved.recordName);
+    }
+
+    void savingANameAgainHandsBackTheRecordSavedFirst()
+    {
+        CloudRecord record = gameRecord(1);
+        record.recordName = QStringLiteral("one-result");
+        const CloudRecord first = *saveAndWait(*database_, record).record;
+        record.fields[QStringLiteral("overallPercentage")] = 0.25;
+        const Saved again = saveAndWait(*database_, record);
+        QVERIFY(!again.error);
+        QCOMPARE(again.record->creationDate, first.creationDate);
+        QCOMPARE(again.record->fields, first.fields);
+        QCOMPARE(recordFiles(), QStringList { QStringLiteral("one-result.velkrecord") });
+    }
+
+    void racingSavesOfOneNameMakeOneRecord()
+    {
+        CloudRecord record = gameRecord(2);
+        record.recordName = QStringLiteral("raced");
+        // Each save stands for another process uploading the same result at the same moment.
+        std::mutex mutex;
+        std::vector<CloudRecord> saved;
+        int failures = 0;
+        for (int i = 0; i < 16; ++i) {
+            auto store = std::make_shared<FolderCloudDatabase>(folder());
+            store->setClock([i] { return QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + i * 1000, Qt::UTC); });
+            store->save(record, [&](std::optional<CloudRecord> result, std::optional<CloudError> error) {
+                std::lock_guard lock(mutex);
+                if (result)
+                    saved.push_back(*result);
+                failures += error ? 1 : 0;
+            });
+        }
+        DispatchQueue::waitForGlobalTasks();
+        QCOMPARE(failures, 0);
+        QCOMPARE(saved.size(), size_t(16));
+        for (const CloudRecord& each : saved)
+            QCOMPARE(each.creationDate, saved.front().creationDate);
+        QCOMPARE(
+            QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("raced.velkrecord") });
+        const Page page = runPage(*database_, allGames);
+        QCOMPARE(page.records.size(), size_t(1));
+        QCOMPARE(page.records[0].creationDate, saved.front().creationDate);
+    }
+
+    void linksAreNoRecords_data()
+    {
+        QTest::addColumn<bool>("targetInsideTheFolder");
+        QTest::newRow("to a record file elsewhere") << false;
+        QTest::newRow("to a record of the folder") << true;
+    }
+
+    void linksAreNoRecords()
+    {
+        QFETCH(bool, targetInsideTheFolder);
+        const CloudRecord good = *saveAndWait(*database_, gameRecord(1)).record;
+        CloudRecord elsewhere = gameRecord(0);
+        elsewhere.creationDate = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
+        const QString target = targetInsideTheFolder
+            ? QDir(folder()).filePath(good.recordName + FolderCloudDatabase::fileSuffix)
+            : dir_->filePath(QStringLiteral("outside.velkrecord"));
+        if (!targetInsideTheFolder) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(CloudRecordFile::encode(elsewhere));
+        }
+        QVERIFY(QFile::link(target, QDir(folder()).filePath(QStringLiteral("linked.velkrecord"))));
+
+        const Page page = runPage(*database_, allGames);
+        QVERIFY(!page.error);
+        QCOMPARE(page.records.size(), size_t(1));
+        QCOMPARE(page.records[0].recordName, good.recordName);
+    }
+
+    void unreadableFolderFailsTheQuery()
+    {
+        if (!permissionsApply_)
+            QSKIP("file permissions do not apply to this process");
+        QVERIFY(saveAndWait(*database_, gameRecord(0)).record);
+        QVERIFY(QFile::setPermissions(folder(), QFileDevice::Permissions()));
+        const Page page = runPage(*database_, allGames);
+        QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(page.error);
+        QVERIFY2(page.error->localizedDescription.contains(QStringLiteral("cannot be read")),
+            qPrintable(page.error->localizedDescription));
+        QVERIFY(page.records.empty());
+        QVERIFY(!page.cursor);
+    }
+
+    void unreadableRecordFailsTheQueryAfterTheOthers()
+    {
+        if (!permissionsApply_)
+            QSKIP("file permissions do not apply to this process");
+        QStringList names;
+        for (int i = 0; i < 3; ++i)
+            names.append(saveAndWait(*database_, gameRecord(i)).record->recordName);
+        const QString locked = QDir(folder()).filePath(names[1] + FolderCloudDatabase::fileSuffix);
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        const Page page = runPage(*database_, allGames);
+        QVERIFY(page.error);
+        QVERIFY2(page.error->localizedDescription.contains(names[1]), qPrintable(page.error->localizedDescription));
+        QCOMPARE(page.records.size(), size_t(2));
+
+        // A record the caller holds already is never opened, so it cannot fail the query.
+        CloudQueryOperation operation;
+        std::optional<CloudError> error;
+        int fetched = 0;
+        operation.start = allGames;
+        operation.wantsRecord = [&](const QString& name) { return name != names[1]; };
+        operation.recordFetched = [&](const CloudRecord&) { ++fetched; };
+        operation.queryCompleted
+            = [&](std::optional<CloudQueryCursor>, std::optional<CloudError> failure) { error = failure; };
+        database_->add(std::move(operation));
+        DispatchQueue::waitForGlobalTasks();
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(!error);
+        QCOMPARE(fetched, 2);
+    }
+
+    void datedQueryOpensOnlyTheRecordsItReturns()
+    {
+        if (!permissionsApply_)
+            QSKIP("file permissions do not apply to this process");
+        // Here long before the date: unreadable, but never opened.
+        database_->setClock([] { return QDateTime::currentDateTimeUtc().addDays(-2); });
+        const CloudRecord old = *saveAndWait(*database_, gameRecord(0)).record;
+        const QString oldFile = QDir(folder()).filePath(old.recordName + FolderCloudDatabase::fileSuffix);
+        QVERIFY(QFile::setPermissions(oldFile, QFileDevice::Permissions()));
+        // Its status-change time is now: give the query a date after it.
+        const QDateTime date
+            = QDateTime::currentDateTime().addMSecs(FolderCloudDatabase::arrivalTolerance.count() + 1000);
+        database_->setClock([date] { return date.toUTC().addSecs(3600); });
+        const CloudRecord newer = *saveAndWait(*database_, gameRecord(1)).record;
+        const Page page = runPage(*database_, CloudQuery { QStringLiteral("GameResult"), date });
+        QFile::setPermissions(oldFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(!page.error);
+        QCOMPARE(page.records.size(), size_t(1));
+        QCOMPARE(page.records[0].recordName, newer.recordName);
+    }
+
+    void recordsTheCallerHoldsAreLeftOutOfThePages()
+    {
+        QStringList names;
+        for (int i = 0; i < 5; ++i)
+            names.append(saveAndWait(*database_, gameRecord(i % 3)).record->recordName);
+        QStringList fetched;
+        std::variant<CloudQuery, CloudQueryCursor> start = allGames;
+        for (int pages = 0; pages < 10; ++pages) {
+            CloudQueryOperation operation;
+            std::optional<CloudQueryCursor> next;
+            operation.start = start;
+            operation.resultsLimit = 1;
+            operation.wantsRecord = [&](const QString& name) { return name != names[0] && name != names[3]; };
+            operation.recordFetched = [&](const CloudRecord& record) { fetched.append(record.recordName); };
+            operation.queryCompleted
+                = [&](std::optional<CloudQueryCursor> cursor, std::optional<CloudError>) { next = cursor; };
+            database_->add(std::move(operation));
+            DispatchQueue::waitForGlobalTasks();
+            if (!next)
+                break;
+            start = *next;
+        }
+        QCOMPARE(fetched, (QStringList { names[1], names[2], names[4] }));
     }
 
     void foreignAndHalfWrittenFilesAreSkipped_data()
@@ -299,6 +489,7 @@ private slots:
         huge.insert(1, QByteArray(CloudRecordFile::maximumSize, ' '));
         QTest::newRow("larger than any record") << "huge.velkrecord" << huge;
         QTest::newRow("temporary file of an atomic write") << "abc.velkrecord.Xy12Ab" << whole;
+        QTest::newRow("part written by a save") << ".abc.velkrecord.part-x1" << whole;
         QTest::newRow("name with a space") << "a b.velkrecord" << whole;
         QTest::newRow("name with a dot") << "a.b.velkrecord" << whole;
         QTest::newRow("name too long") << QString(65, QLatin1Char('a')) + ".velkrecord" << whole;
@@ -320,6 +511,8 @@ private slots:
         QVERIFY(!page.error);
         QCOMPARE(page.records.size(), size_t(1));
         QCOMPARE(page.records[0].recordName, good.recordName);
+        // Another program's file, or a save still under way: left where it is.
+        QVERIFY(QFile::exists(file.fileName()));
     }
 
     void aFileCompletedLaterIsReadAgain()

@@ -1,6 +1,6 @@
-#include "sound/FluidHandles.h"
 #include "SoundFont.h"
 #include "SoundFontFixture.h"
+#include "sound/FluidHandles.h"
 
 #include <QtTest>
 
@@ -29,9 +29,11 @@ struct OfflineSynth {
             fontId = fluid_synth_sfload(synth.get(), QFile::encodeName(path).constData(), 1);
     }
 
-    std::vector<float> render(int key, double seconds)
+    // Exactly `frames` frames of the key, counted in frames rather than seconds so that a caller
+    // knows how many it can read.
+    std::vector<float> render(int key, size_t frames)
     {
-        std::vector<float> left(static_cast<size_t>(seconds * sampleRate));
+        std::vector<float> left(frames);
         std::vector<float> right(left.size());
         fluid_synth_noteon(synth.get(), 0, key, 100);
         fluid_synth_write_float(synth.get(), static_cast<int>(left.size()), left.data(), 0, 1, right.data(), 0, 1);
@@ -94,7 +96,7 @@ void BundleSoundFontsTest::fontSoundsInFluidSynth()
     QVERIFY(fluid.synth);
     QVERIFY2(fluid.fontId != FLUID_FAILED, qPrintable(file));
     QCOMPARE(fluid_synth_program_select(fluid.synth.get(), 0, fluid.fontId, 0, program), FLUID_OK);
-    auto audio = fluid.render(60, 0.5);
+    auto audio = fluid.render(60, sampleRate / 2);
     double energy = 0;
     for (float s : audio)
         energy += double(s) * s;
@@ -119,12 +121,13 @@ void BundleSoundFontsTest::sineSoundsAtThePlayedPitch()
     OfflineSynth fluid(bundleFile("sine.sf2"));
     QVERIFY(fluid.fontId != FLUID_FAILED);
     QCOMPARE(fluid_synth_program_select(fluid.synth.get(), 0, fluid.fontId, 0, 0), FLUID_OK);
-    auto audio = fluid.render(key, 1.1);
-    // Skip the attack, then count upward zero crossings over exactly one second.
-    auto from = audio.begin() + sampleRate / 10;
+    // Skip the attack, then count upward zero crossings over exactly one second: each of its
+    // samples is compared with the next, so one more sample than the second holds is needed.
+    constexpr size_t attack = sampleRate / 10;
+    const auto audio = fluid.render(key, attack + sampleRate + 1);
     int crossings = 0;
-    for (auto it = from; it != from + sampleRate; ++it)
-        crossings += *it <= 0 && *(it + 1) > 0;
+    for (size_t i = attack; i < attack + sampleRate; ++i)
+        crossings += audio[i] <= 0 && audio[i + 1] > 0;
     QVERIFY2(std::abs(crossings - hertz) <= 2, qPrintable(QString("%1 crossings for %2 Hz").arg(crossings).arg(hertz)));
 }
 

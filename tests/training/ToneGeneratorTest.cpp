@@ -221,20 +221,20 @@ private slots:
         QCOMPARE(markOf(second->octaveButtons()[0]).alpha(), 51);
     }
 
-    // The back button, and the back action that the window runs for the Esc key.
+    // The back button, and the Esc key through the window's back action.
     void backDismisses_data()
     {
-        QTest::addColumn<bool>("backAction");
+        QTest::addColumn<bool>("escape");
         QTest::newRow("back button") << false;
-        QTest::newRow("back action") << true;
+        QTest::newRow("Esc") << true;
     }
 
     void backDismisses()
     {
-        QFETCH(bool, backAction);
+        QFETCH(bool, escape);
         QPointer<ToneGeneratorViewController> screen = show();
-        if (backAction)
-            QVERIFY(screen->backAction());
+        if (escape)
+            QTest::keyClick(window_.get(), Qt::Key_Escape);
         else
             QTest::mouseClick(screen->backButton(), Qt::LeftButton);
         Scheduler::main().advance(1);

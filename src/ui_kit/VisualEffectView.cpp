@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <cmath>
+
 namespace {
 
 // Set while the picture behind a blur is being drawn, so that no blur draws itself into it.
@@ -37,14 +39,12 @@ void renderBehind(QPainter& painter, QWidget* top, QWidget* view, QPoint origin)
     }
 }
 
-QImage boxBlurred(const QImage& source, int radius)
-{
-    // A blur by shrinking and growing again: cheap, and smooth enough for a frosted pane.
-    const QSize small(std::max(1, source.width() / radius), std::max(1, source.height() / radius));
-    return source.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
+// The blur shrinks the picture behind it to a twelfth and grows it again: cheap, and smooth enough
+// for a frosted pane. What lies behind is drawn at a quarter of its size to begin with, since the
+// blur is worked out again after every repaint (a rain of confetti above it repaints it at every
+// frame) and needs no finer picture.
+constexpr int blurRadius = 12;
+constexpr double coarseScale = 0.25;
 }
 
 VisualEffectView::VisualEffectView(std::optional<BlurEffectStyle> effect, QWidget* parent)
@@ -82,21 +82,28 @@ void VisualEffectView::refreshBackdrop()
         return;
     QWidget* top = window();
     const QPoint origin = mapTo(top, QPoint(0, 0));
-    const qreal scale = devicePixelRatioF();
-    QImage picture(size() * scale, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(scale);
+    QImage picture(
+        QSize(std::max(1, int(std::ceil(width() * coarseScale))), std::max(1, int(std::ceil(height() * coarseScale)))),
+        QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::white);
     drawingBackdrop = true;
     {
         QPainter painter(&picture);
+        painter.scale(coarseScale, coarseScale);
         renderBehind(painter, top, this, origin);
     }
     drawingBackdrop = false;
-    picture = boxBlurred(picture, 12);
-    if (picture != backdrop_) {
-        backdrop_ = picture;
-        update();
-    }
+    const QImage blurred = picture.scaled(QSize(std::max(1, width() / blurRadius), std::max(1, height() / blurRadius)),
+        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels = size() * scale;
+    // Grown again only when it changed: most refreshes find the same picture behind.
+    if (blurred == blurred_ && backdrop_.size() == pixels)
+        return;
+    blurred_ = blurred;
+    backdrop_ = blurred.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    backdrop_.setDevicePixelRatio(scale);
+    update();
 }
 
 void VisualEffectView::paintEvent(QPaintEvent*)

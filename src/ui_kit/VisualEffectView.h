@@ -31,6 +31,8 @@ private:
     void refreshBackdrop();
 
     std::optional<BlurEffectStyle> effect_;
+    // The picture behind at a twelfth of its size, and grown to the view's size.
+    QImage blurred_;
     QImage backdrop_;
     bool refreshPending_ = false;
     double shown_ = 0;

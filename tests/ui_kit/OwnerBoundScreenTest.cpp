@@ -55,14 +55,19 @@ private slots:
     void dismissedScreenLeavesNothingBehind_data()
     {
         QTest::addColumn<bool>("dismiss");
+        // Passes of deferred deletion before time moves on: the screen goes in the first, its view
+        // (which may have been handling the event that ended the screen) in the second.
+        QTest::addColumn<int>("deletionPasses");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("still on screen") << false
+        QTest::newRow("still on screen") << false << 0
                                          << QStringList { "observer", "main queue observer", "animation", "delay" };
-        QTest::newRow("dismissed and deleted") << true << QStringList {};
+        QTest::newRow("dismissed and deleted") << true << 2 << QStringList {};
+        QTest::newRow("dismissed, its view not yet deleted") << true << 1 << QStringList {};
     }
     void dismissedScreenLeavesNothingBehind()
     {
         QFETCH(bool, dismiss);
+        QFETCH(int, deletionPasses);
         QFETCH(QStringList, expected);
         QStringList log;
         Window window;
@@ -74,8 +79,7 @@ private slots:
         QVERIFY(screen->view()->isVisible());
         if (dismiss) {
             screen->dismiss(false);
-            // The screen goes first, and its view with the next pass of the event loop.
-            for (int pass = 0; pass < 2; ++pass)
+            for (int pass = 0; pass < deletionPasses; ++pass)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!screen);
         }

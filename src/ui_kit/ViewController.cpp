@@ -20,6 +20,9 @@ ViewController::~ViewController()
         // The view may be handling the event that ended this screen, so it is deleted by the event
         // loop; until then nothing of its animations may call back into this screen.
         Animator::shared().forgetAnimations(view_);
+        // Layout functions usually capture the screen, and a resize may still reach the view.
+        for (QObject* hook : view_->findChildren<QObject*>(QStringLiteral("velkLayoutHook")))
+            delete hook;
         view_->hide();
         view_->deleteLater();
     }

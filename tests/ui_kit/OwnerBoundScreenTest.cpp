@@ -32,6 +32,7 @@ protected:
             "pause", this, [this](const Notification&) { record("observer"); });
         NotificationCenter::defaultCenter().addMainQueueObserver(
             "sync", this, [this](const Notification&) { record("main queue observer"); });
+        View::setLayoutFunction(view(), [this] { record("layout"); });
     }
 
 private:
@@ -60,7 +61,8 @@ private slots:
         QTest::addColumn<int>("deletionPasses");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("still on screen") << false << 0
-                                         << QStringList { "observer", "main queue observer", "animation", "delay" };
+                                         << QStringList { "layout", "observer", "main queue observer", "animation",
+                                                "delay" };
         QTest::newRow("dismissed and deleted") << true << 2 << QStringList {};
         QTest::newRow("dismissed, its view not yet deleted") << true << 1 << QStringList {};
     }
@@ -77,12 +79,15 @@ private slots:
         QPointer<BusyScreen> screen = new BusyScreen(&log);
         root->present(screen, false);
         QVERIFY(screen->view()->isVisible());
+        const QPointer<QWidget> view = screen->view();
         if (dismiss) {
             screen->dismiss(false);
             for (int pass = 0; pass < deletionPasses; ++pass)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!screen);
         }
+        if (view)
+            View::layoutIfNeeded(view);
         NotificationCenter::defaultCenter().post("pause");
         NotificationCenter::defaultCenter().post("sync");
         Scheduler::main().advance(3.0);

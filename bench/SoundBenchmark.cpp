@@ -48,14 +48,17 @@ double openGameToFirstNoteOn(Sound sound, std::optional<SoundGenerator>& generat
     return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
-// In a fresh process, as when the first game of a session opens: this program again, which
-// measures once and prints the seconds.
+// In a fresh process: this program again, which measures once and prints the seconds. With
+// nothing prepared, as when a game opens at once; prepared, as the program does a second after
+// start-up (SamplerPool::prepare), long before a user gets to the first game.
 void BM_FirstNoteOnFreshProcess(benchmark::State& state)
 {
+    const bool prepared = state.range(1) != 0;
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-            { QString::fromLatin1(freshChildArgument), QString::number(state.range(0)) });
+            { QString::fromLatin1(freshChildArgument), QString::number(state.range(0)),
+                QString::number(state.range(1)) });
         if (!child.waitForFinished(20000) || child.exitCode() != 0) {
             state.SkipWithError("the measuring process failed");
             return;
@@ -63,10 +66,11 @@ void BM_FirstNoteOnFreshProcess(benchmark::State& state)
         state.SetIterationTime(child.readAllStandardOutput().trimmed().toDouble());
     }
     state.counters["goal_ms"] = firstNoteGoalMilliseconds;
-    label(state, ", fresh process, goal under 30 ms");
+    label(state,
+        prepared ? ", fresh process, prepared at start-up, goal under 30 ms" : ", fresh process, goal under 30 ms");
 }
 BENCHMARK(BM_FirstNoteOnFreshProcess)
-    ->DenseRange(Sound::piano, Sound::sine)
+    ->ArgsProduct({ benchmark::CreateDenseRange(Sound::piano, Sound::sine, 1), { 0, 1 } })
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
@@ -164,8 +168,11 @@ int freshChild(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QTemporaryDir settings;
     UserDefaults::standard().open(settings.filePath(QStringLiteral("settings.json")));
+    const Sound sound = Sound::fromRawValue(std::atoi(argv[2])).value();
+    if (std::atoi(argv[3]) != 0)
+        SamplerPool::shared().prepare(sound);
     std::optional<SoundGenerator> generator;
-    const double seconds = openGameToFirstNoteOn(Sound::fromRawValue(std::atoi(argv[2])).value(), generator);
+    const double seconds = openGameToFirstNoteOn(sound, generator);
     std::printf("%.9f\n", seconds);
     std::fflush(stdout);
     // The process ends as a quit application does not need to wait for: no clean-up measured.
@@ -178,7 +185,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("VELK_BUNDLE_DIR"))
         qputenv("VELK_BUNDLE_DIR", VELK_BUILT_BUNDLE_DIR);
-    if (argc == 3 && std::strcmp(argv[1], freshChildArgument) == 0)
+    if (argc == 4 && std::strcmp(argv[1], freshChildArgument) == 0)
         return freshChild(argc, argv);
     QCoreApplication application(argc, argv);
     // The transposition and sound settings come from a fresh store, not from the user's.

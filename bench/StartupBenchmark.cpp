@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 namespace {
@@ -35,6 +37,19 @@ const char* const childVariable = "VELK_STARTUP_BENCHMARK_CHILD";
 long long nowNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The resident memory of this process, from the kernel's account of it.
+long long residentKibibytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
 }
 
 // In the measured process: notes when the window is first exposed and when its first frame has
@@ -54,7 +69,13 @@ public:
                 painting_ = true;
                 // Runs once the paint and its flush to the window system are done.
                 QTimer::singleShot(0, [exposed = *exposed_] {
-                    std::printf("%lld %lld\n", exposed, nowNanoseconds());
+                    const long long painted = nowNanoseconds();
+                    // What the process itself used of the processors until then, all threads:
+                    // unlike the times, hardly moved by other work on the machine.
+                    timespec used {};
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+                    std::printf("%lld %lld %lld %lld\n", exposed, painted, used.tv_sec * 1000000000LL + used.tv_nsec,
+                        residentKibibytes());
                     std::fflush(stdout);
                     std::_Exit(0);
                 });
@@ -101,6 +122,8 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     QProcessEnvironment environment = folders.environment();
     environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
     double windowMilliseconds = 0;
+    double processorMilliseconds = 0;
+    double residentMebibytes = 0;
     for (auto _ : state) {
         QProcess child;
         child.setProcessEnvironment(environment);
@@ -112,14 +135,18 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
         }
         // The program may have printed lines of its own before.
         const QList<QByteArray> times = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (times.size() != 2) {
+        if (times.size() != 4) {
             state.SkipWithError("the program did not report its first frame");
             return;
         }
         windowMilliseconds += double(times[0].toLongLong() - launched) / 1e6;
+        processorMilliseconds += double(times[2].toLongLong()) / 1e6;
+        residentMebibytes += double(times[3].toLongLong()) / 1024;
         state.SetIterationTime(double(times[1].toLongLong() - launched) / 1e9);
     }
     state.counters["window_ms"] = benchmark::Counter(windowMilliseconds, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(processorMilliseconds, benchmark::Counter::kAvgIterations);
+    state.counters["rss_mib"] = benchmark::Counter(residentMebibytes, benchmark::Counter::kAvgIterations);
     state.counters["window_goal_ms"] = windowGoalMilliseconds;
     state.counters["frame_goal_ms"] = firstFrameGoalMilliseconds;
     state.SetLabel("fresh process to first painted frame, goal under 130 ms (window under 100 ms)");

@@ -3,20 +3,22 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationActivation.h"
 #include "app/MainStoryboard.h"
-#include "platform/AudioRouteMonitor.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationNotifications.h"
+#include "platform/AudioRouteMonitor.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
 #include "platform/Scheduler.h"
 #include "platform/SingleInstance.h"
-#include "ui_kit/Storyboard.h"
 #include "platform/UserDefaults.h"
+#include "ui_kit/Storyboard.h"
 #include "ui_kit/ViewController.h"
 #include "ui_kit/Window.h"
 
 #include "controls/BundleFonts.h"
+#include "model/VelkUserDefaults.h"
+#include "sound/SamplerPool.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,6 +28,10 @@
 #include <memory>
 
 namespace {
+
+// When the synthesizer of the first game is made, well after the first frame and long before a
+// user gets through the menus to a game.
+constexpr double soundPreparationDelay = 1.0;
 
 // Time for the first screen to settle (tints computed, first animations run) before a screenshot.
 constexpr double screenshotDelay = 0.8;
@@ -73,6 +79,11 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     ApplicationActivation activation(delegate.get());
 
     delegate->didFinishLaunchingWithOptions();
+    // The first game then finds its synthesizer made and its sound font read.
+    Scheduler::main().after(soundPreparationDelay, [] {
+        const Sound sound = VelkUserDefaults().sound();
+        DispatchQueue::global(DispatchQueue::QoS::utility, [sound] { SamplerPool::shared().prepare(sound); });
+    });
     // Pending reminders are shown as desktop notifications for as long as the program runs.
     LocalNotificationCenter::current().startDelivering();
 

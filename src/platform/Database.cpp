@@ -154,6 +154,13 @@ void Database::configure(const DatabaseSchema& schema)
     if (sqlite3_db_readonly(handle, "main") == 1)
         installationError(
             QStringLiteral("the database %1 is read-only; velk needs to write the results there").arg(path_));
+    // A folder that does not let the log be written refuses every write although the file itself
+    // is writable.
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0) {
+        installationError(
+            QStringLiteral("the data folder %1 is read-only; velk needs to write the results there").arg(folder));
+    }
     const auto openingStep = [&](const char* sql) {
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
@@ -175,14 +182,8 @@ void Database::configure(const DatabaseSchema& schema)
     openingStep("PRAGMA journal_mode=WAL");
     openingStep("PRAGMA synchronous=FULL");
 
-    // A folder that does not let the log be written refuses every write although the file itself
-    // is writable. Taking the write lock tells, when no other connection holds it; waiting for it
-    // here could wait on a write of this very process.
-    const QString folder = QFileInfo(path_).absolutePath();
-    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0) {
-        installationError(
-            QStringLiteral("the data folder %1 is read-only; velk needs to write the results there").arg(folder));
-    }
+    // Whatever else keeps this file from being written shows when the write lock is taken, provided
+    // no other connection holds it: waiting for it here could wait on a write of this very process.
     sqlite3_busy_timeout(handle, 0);
     const int probe = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (probe == SQLITE_OK)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <variant>
 #include <vector>
@@ -86,6 +87,16 @@ QString stemOf(const char* fileName)
         return {};
     QString stem = name.chopped(FolderCloudDatabase::fileSuffix.size());
     return CloudRecordFile::isValidRecordName(stem) ? stem : QString();
+}
+
+// Whether the file is a save's temporary file (".<name>.velkrecord.part-<letters>") that its
+// writer, stopped before it could give the file its name, left behind.
+bool isAbandonedPart(const char* fileName, const struct stat& status)
+{
+    constexpr qint64 abandonedAfterSeconds = 24 * 3600;
+    if (fileName[0] != '.' || !std::strstr(fileName, ".velkrecord.part-"))
+        return false;
+    return status.st_ctim.tv_sec < std::time(nullptr) - abandonedAfterSeconds;
 }
 
 // A record file as a query sees it before opening it.
@@ -382,8 +393,13 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
             if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
                 continue;
             QString name = stemOf(entry->d_name);
-            if (name.isEmpty())
+            if (name.isEmpty()) {
+                struct stat status { };
+                if (entry->d_name[0] == '.' && ::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISREG(status.st_mode) && isAbandonedPart(entry->d_name, status))
+                    ::unlinkat(folder.get(), entry->d_name, 0);
                 continue;
+            }
             struct stat status { };
             if (::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT)

@@ -1,5 +1,7 @@
 #include "sound/OutputLatency.h"
 
+#include "sound/AudioLibraries.h"
+
 #include <QRegularExpression>
 
 #include <pulse/pulseaudio.h>
@@ -100,6 +102,8 @@ void onSink(pa_context*, const pa_sink_info* info, int last, void* data)
 std::optional<OutputLatency> pulseStreamLatency(
     std::stop_token stop, int timeoutMilliseconds, int looks, int intervalMilliseconds)
 {
+    if (!AudioLibraries::pulseAvailable())
+        return std::nullopt;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     std::unique_ptr<pa_mainloop, MainLoopDeleter> loop(pa_mainloop_new());

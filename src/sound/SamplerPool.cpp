@@ -56,6 +56,25 @@ std::shared_ptr<Sampler> SamplerPool::acquire(Sound sound)
     });
 }
 
+void SamplerPool::prepare(Sound sound)
+{
+    const auto path = Bundle::main().path(sound.soundFontName(), QStringLiteral("sf2"));
+    const auto ready = [&] {
+        std::lock_guard lock(state_->mutex);
+        return state_->idle.size() >= mostIdle
+            || std::any_of(state_->idle.begin(), state_->idle.end(),
+                [&](const auto& idle) { return path && idle->holdsSoundFont(*path); });
+    };
+    if (ready())
+        return;
+    auto sampler = std::make_unique<SoundFontSampler>();
+    if (sampler->loadSoundBankInstrument(sound.soundFontName(), sound.preset(), Bundle::main()))
+        return;
+    std::lock_guard lock(state_->mutex);
+    if (state_->idle.size() < mostIdle)
+        state_->idle.push_back(std::move(sampler));
+}
+
 std::size_t SamplerPool::idleCount() const
 {
     std::lock_guard lock(state_->mutex);

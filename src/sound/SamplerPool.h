@@ -28,6 +28,11 @@ public:
     // holder lets go of it (after the audio engine that played it has stopped).
     [[nodiscard]] std::shared_ptr<Sampler> acquire(Sound sound);
 
+    // Makes a sampler with the sound loaded and keeps it idle for the first game, unless an idle
+    // one holds that sound's font already or the pool is full. Meant for a worker thread while
+    // the user is still in the menus. A font that cannot be loaded is left for the game to report.
+    void prepare(Sound sound);
+
     [[nodiscard]] std::size_t idleCount() const;
     // Lets every idle sampler go.
     void clear();

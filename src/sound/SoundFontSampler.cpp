@@ -1,11 +1,10 @@
 #include "sound/SoundFontSampler.h"
 
 #include "platform/Bundle.h"
+#include "sound/AudioLibraries.h"
 #include "sound/AudioLibraryLog.h"
 
 #include <QFile>
-
-#include <omp.h>
 
 SoundFontSampler::SoundFontSampler()
 {
@@ -42,10 +41,7 @@ std::optional<QString> SoundFontSampler::loadSoundBankInstrument(const QString& 
         // file.
         if (!fluid_is_soundfont(encodedPath.constData()))
             return QStringLiteral("sound font \"%1\" is no SoundFont 2 file (%2)").arg(file, *path);
-        // FluidSynth reads the samples with a team of OpenMP threads; for fonts of a few megabytes
-        // the team costs more than it saves, ten times more on a busy machine. Applies to this
-        // thread only.
-        omp_set_num_threads(1);
+        AudioLibraries::loadSoundFontsOnOneThread();
         id = fluid_synth_sfload(synth_.get(), encodedPath.constData(), 0);
         if (id == FLUID_FAILED)
             return QStringLiteral("sound font \"%1\" cannot be read (%2)").arg(file, *path);

@@ -85,6 +85,8 @@ void Presentation::present(
     screen->presenting_ = presenter;
     screen->window_ = window;
     presenter->presented_ = screen;
+    // The keyboard comes back here when the screen is dismissed.
+    screen->returnFocus_ = window->focusWidget();
     const bool fullScreen = screen->presentationStyle_ == ViewController::ModalPresentationStyle::fullScreen;
     QWidget* fromView = presenter->view();
     QWidget* toView = screen->view();
@@ -114,6 +116,7 @@ void Presentation::present(
             screen->endAppearanceTransition();
             if (fullScreen)
                 presenter->endAppearanceTransition();
+            window->settleFocus();
             if (completion)
                 completion();
         } else {
@@ -214,10 +217,15 @@ void Presentation::dismiss(ViewController* source, bool animated, std::function<
             top->endAppearanceTransition();
             if (targetCovered)
                 target->endAppearanceTransition();
+            QPointer<QWidget> returnFocus;
+            if (chain.front())
+                returnFocus = chain.front()->returnFocus_;
             for (const auto& s : chain) {
                 if (s)
                     s->deleteLater();
             }
+            if (window)
+                window->settleFocus(returnFocus);
             if (completion)
                 completion();
         } else {

@@ -36,6 +36,14 @@ bool ScrollOffset::isAnimating() const { return Animator::shared().isAnimating(c
 
 void ScrollOffset::setValue(QPointF offset)
 {
+    if (Animator::shared().isRecording())
+        store(offset);
+    else
+        jump(offset);
+}
+
+void ScrollOffset::store(QPointF offset)
+{
     const Animator::Values before { value_.x(), value_.y() };
     value_ = offset;
     Animator::Binding binding;
@@ -66,7 +74,7 @@ void ScrollOffset::jump(QPointF offset)
         Animator::shared().removeAllAnimations(carrier_);
         showing_ = true;
     }
-    View::performWithoutAnimation([&] { setValue(offset); });
+    View::performWithoutAnimation([&] { store(offset); });
 }
 
 void ScrollOffset::springTo(QPointF target, QPointF velocity, double duration)

@@ -29,7 +29,8 @@ public:
     [[nodiscard]] QPointF presentationValue() const { return shown_; }
     [[nodiscard]] bool isAnimating() const;
 
-    // Animated inside an animation block, else shown at once (a running animation keeps running).
+    // Inside an animation block the offset moves with the block's animation; outside one it ends any
+    // running animation and is shown at once.
     void setValue(QPointF offset);
     // Ends every animation of the offset, leaving the content where it is shown now; completions run
     // with finished = false.
@@ -51,6 +52,8 @@ signals:
     void settled(bool finished);
 
 private:
+    void store(QPointF offset);
+
     // The animations' own view, so that stop() ends the offset's animations and nothing else of the
     // scrolling view's.
     QPointer<QWidget> carrier_;

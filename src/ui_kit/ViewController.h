@@ -139,4 +139,6 @@ private:
     bool visibleBeforeTransition_ = false;
     bool appearanceAnimated_ = false;
     QPointer<Window> window_;
+    // Where the keyboard focus was when this screen was presented.
+    QPointer<QWidget> returnFocus_;
 };

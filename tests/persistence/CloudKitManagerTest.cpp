@@ -1,15 +1,16 @@
 #include "persistence/CloudKitManager.h"
-#include "platform/ApplicationNotifications.h"
+#include "FilePermissions.h"
+#include "TemporaryDataDirectory.h"
+#include "TemporarySettings.h"
+#include "model/VelkUserDefaults.h"
 #include "persistence/CloudRecordGameResult.h"
-#include "platform/Console.h"
 #include "persistence/DataManager.h"
+#include "platform/ApplicationNotifications.h"
+#include "platform/Console.h"
 #include "platform/Database.h"
 #include "platform/DispatchQueue.h"
 #include "platform/FolderCloudDatabase.h"
 #include "platform/NotificationCenter.h"
-#include "TemporaryDataDirectory.h"
-#include "TemporarySettings.h"
-#include "model/VelkUserDefaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@ class CloudKitManagerTest final : public QObject {
     Q_OBJECT
 
 private:
+    bool permissionsApply_ = makeFilePermissionsApply();
     TemporarySettings settings_;
     std::unique_ptr<TemporaryDataDirectory> data_;
     std::unique_ptr<QTemporaryDir> cloudDir_;
@@ -273,6 +275,30 @@ private slots:
         QVERIFY(VelkUserDefaults().lastCloudKitSyncDate());
     }
 
+    void unreadableCloudFolderIsNoEmptyOne()
+    {
+        if (!permissionsApply_)
+            QSKIP("file permissions do not apply to this process");
+        for (int i = 0; i < 3; ++i)
+            remoteResult(QStringLiteral("m%1").arg(i), 1, 2);
+        const QDateTime earlier = QDateTime::currentDateTime().addDays(-1);
+        VelkUserDefaults().setLastCloudKitSyncDate(earlier);
+        const QFileDevice::Permissions readable = QFile::permissions(cloud_->folder());
+        QVERIFY(QFile::setPermissions(cloud_->folder(), QFileDevice::Permissions()));
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QFile::setPermissions(cloud_->folder(), readable);
+        QVERIFY(storedResults().isEmpty());
+        // The next fetch must not start after the records it could not read.
+        const auto syncDate = VelkUserDefaults().lastCloudKitSyncDate();
+        QVERIFY(!syncDate || *syncDate <= earlier);
+
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QCOMPARE(storedResults().size(), 3);
+        QCOMPARE(found_.load(), 3);
+    }
+
     void recordAlreadyHeldIsNotStoredOrCountedAgain()
     {
         GameResult own = practiceResult(QStringLiteral("P5"), 2, 4);
@@ -307,6 +333,9 @@ private slots:
         settle();
         QCOMPARE(storedResults().size(), 1);
         QCOMPARE(found_.load(), 0);
+        // Known by its name, it is neither announced nor read as a new result.
+        QCOMPARE(linesStartingWith(QStringLiteral("Found new record: ")), 0);
+        QCOMPARE(storedResults()[0].recordId, storedResults()[0].plannedRecordId);
         const QList<QuestionProgress> progress = DataManager::shared().questionProgresses();
         QCOMPARE(progress.size(), 1);
         QCOMPARE(progress[0].numQuestionsCorrect, qint64(3));
@@ -339,11 +368,16 @@ private slots:
         CloudRecord noPercentage = CloudRecordGameResult::ckRecord(practiceResult(QStringLiteral("D"), 1, 2));
         noPercentage.fields.erase(QStringLiteral("overallPercentage"));
         remoteRecord(noPercentage);
+        CloudRecord senseless = CloudRecordGameResult::ckRecord(practiceResult(QStringLiteral("F"), 1, 2));
+        senseless.fields[QStringLiteral("questionResults")] = QStringLiteral("F -5 2");
+        const CloudRecord savedSenseless = remoteRecord(senseless);
         const CloudRecord last = remoteResult(QStringLiteral("E"), 2, 2);
 
         CloudKitManager::shared().fetchNewRecords();
         settle();
-        QCOMPARE(linesStartingWith(QStringLiteral("Skipping malformed record ")), 3);
+        QCOMPARE(linesStartingWith(QStringLiteral("Skipping malformed record ")), 4);
+        QVERIFY(lines_.contains(QStringLiteral("Skipping malformed record ") + savedSenseless.recordName
+            + QStringLiteral(": \"questionResults\" holds \"F -5 2\", which is no tally of a question")));
         QVERIFY(lines_.contains(QStringLiteral("Skipping malformed record ") + savedBadMode.recordName
             + QStringLiteral(": \"trainingMode\" 7 is no training mode")));
         QVERIFY(lines_.contains(QStringLiteral("Skipping malformed record ") + savedBadText.recordName
@@ -357,6 +391,8 @@ private slots:
         QStringList expected { first.recordName, last.recordName };
         expected.sort();
         QCOMPARE(storedNames, expected);
+        for (const QuestionProgress& progress : DataManager::shared().questionProgresses())
+            QVERIFY(progress.numQuestionsAsked >= 0 && progress.numQuestionsAsked <= progress.numQuestionsCorrect);
     }
 
     void activationPushesThenFetches()

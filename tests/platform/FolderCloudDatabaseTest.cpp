@@ -489,6 +489,7 @@ private slots:
         huge.insert(1, QByteArray(CloudRecordFile::maximumSize, ' '));
         QTest::newRow("larger than any record") << "huge.velkrecord" << huge;
         QTest::newRow("temporary file of an atomic write") << "abc.velkrecord.Xy12Ab" << whole;
+        QTest::newRow("part written by a save") << ".abc.velkrecord.part-x1" << whole;
         QTest::newRow("name with a space") << "a b.velkrecord" << whole;
         QTest::newRow("name with a dot") << "a.b.velkrecord" << whole;
         QTest::newRow("name too long") << QString(65, QLatin1Char('a')) + ".velkrecord" << whole;
@@ -510,6 +511,8 @@ private slots:
         QVERIFY(!page.error);
         QCOMPARE(page.records.size(), size_t(1));
         QCOMPARE(page.records[0].recordName, good.recordName);
+        // Another program's file, or a save still under way: left where it is.
+        QVERIFY(QFile::exists(file.fileName()));
     }
 
     void aFileCompletedLaterIsReadAgain()

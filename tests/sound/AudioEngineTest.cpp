@@ -1,5 +1,8 @@
 #include "sound/AudioEngine.h"
 #include "RecordingSampler.h"
+#include "sound/SoundFontSampler.h"
+
+#include <QFile>
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -19,6 +22,19 @@ private slots:
         alsaConfiguration.flush();
         qputenv("PULSE_SERVER", "unix:/nonexistent/velk-test");
         qputenv("ALSA_CONFIG_PATH", alsaConfiguration.fileName().toLocal8Bit());
+    }
+
+    void audioLibrariesAreOpenedAtFirstUse()
+    {
+        // Runs first: nothing in this process has made a sound yet, as at the program's start.
+        const auto loaded = [](const char* library) {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+        };
+        QVERIFY(!loaded("libfluidsynth"));
+        QVERIFY(!loaded("libasound"));
+        const SoundFontSampler sampler;
+        QVERIFY(loaded("libfluidsynth"));
     }
 
     void withoutOutputItDoesNotStart()

@@ -101,6 +101,19 @@ private slots:
         QCOMPARE(fontSampler(again)->soundFontCount(), 1);
     }
 
+    void firstGameFindsThePreparedSampler()
+    {
+        SamplerPool::shared().prepare(Sound::sine);
+        SamplerPool::shared().prepare(Sound::sine);
+        QCOMPARE(SamplerPool::shared().idleCount(), size_t(1));
+
+        SoundGenerator generator(Sound::sine);
+        QCOMPARE(SamplerPool::shared().idleCount(), size_t(0));
+        QCOMPARE(fontSampler(generator)->soundFontCount(), 1);
+        generator.play(Note::a, 4, 3.0);
+        QVERIFY(peakOfNextTenth(*generator.sampler()) > 0.01f);
+    }
+
     void poolKeepsAFewIdle()
     {
         std::vector<std::shared_ptr<Sampler>> held;

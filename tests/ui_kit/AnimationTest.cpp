@@ -213,6 +213,22 @@ private slots:
         QCOMPARE(spy.count(), clicks ? 1 : 0);
     }
 
+    void contentTransitionOffScreenTakesNoPicture()
+    {
+        View root;
+        QPushButton button(&root);
+        int completions = 0;
+        View::transition(&button, 0.1, AnimationOption::transitionCrossDissolve, {}, [&](bool) { ++completions; });
+        QVERIFY(!View::layer(&button).hasContentTransition());
+        QVERIFY(!root.testAttribute(Qt::WA_WState_Created));
+        Scheduler::main().advance(0.2);
+        QCOMPARE(completions, 1);
+
+        root.show();
+        View::transition(&button, 0.1, AnimationOption::transitionCrossDissolve, {});
+        QVERIFY(View::layer(&button).hasContentTransition());
+    }
+
     void viewWithTagFindsDescendants()
     {
         View root;

@@ -1,0 +1,396 @@
+// The stored history under a hostile machine: storage and sync run in processes of their own
+// (SyncProcess) that are killed at random moments, starved of disk, denied their files, run twice
+// at once or made to wait on a stopped lock holder; then the databases and the cloud folder are
+// inspected. Whatever happened, every game is stored once on each machine and counted once in
+// its progress, and every record in the cloud folder is one game, linked to the result it came
+// from.
+#include "FilePermissions.h"
+#include "HistoryCheck.h"
+#include "TemporaryDataDirectory.h"
+#include "persistence/DataManager.h"
+#include "platform/Database.h"
+#include "platform/FolderCloudDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <map>
+
+namespace {
+
+// One machine: its own data and settings folders; every machine shares the test's cloud folder.
+struct Machine {
+    QTemporaryDir data;
+    QTemporaryDir config;
+};
+
+struct Outcome {
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int exitCode = 0;
+    QString output;
+    QString errors;
+};
+
+// What a machine holds, read from its database.
+struct Holdings {
+    int results = 0;
+    int unsynced = 0;
+    int uncounted = 0;
+    QStringList recordIds;
+    std::map<std::pair<qint64, QString>, std::pair<qint64, qint64>> progress;
+    QString fault;
+};
+
+QStringList errorLines(const QString& errors) { return errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+}
+
+class HistoryUnderFaultsTest final : public QObject {
+    Q_OBJECT
+
+private:
+    bool permissionsApply_ = makeFilePermissionsApply();
+    std::unique_ptr<QTemporaryDir> cloud_;
+    // A machine that has played and uploaded `uploadedGames`, and the cloud folder it uploaded to,
+    // made once for the tests that fetch.
+    static constexpr int uploadedGames = 50;
+    std::unique_ptr<QTemporaryDir> uploadedCloud_;
+    std::unique_ptr<Machine> uploader_;
+    Holdings uploaded_;
+
+    // Gives the test's cloud folder the records of the uploading machine, arriving now.
+    void receiveUploadedRecords() const
+    {
+        const QDir from(uploadedCloud_->filePath(QStringLiteral("cloud")));
+        for (const QString& file : from.entryList(QDir::Files))
+            QVERIFY(QFile::copy(from.filePath(file), QDir(cloudFolder()).filePath(file)));
+    }
+
+    [[nodiscard]] QString cloudFolder() const { return cloud_->filePath(QStringLiteral("cloud")); }
+
+    void prepare(QProcess& process, const Machine& machine) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELK_DATA_DIR"), machine.data.path());
+        environment.insert(QStringLiteral("VELK_CONFIG_DIR"), machine.config.path());
+        environment.insert(QStringLiteral("VELK_CLOUD_DIR"), cloudFolder());
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(SYNC_PROCESS));
+    }
+
+    Outcome run(const Machine& machine, const QStringList& arguments) const
+    {
+        QProcess process;
+        prepare(process, machine);
+        process.setArguments(arguments);
+        process.start();
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return { QProcess::CrashExit, -1, QStringLiteral("timed out"), QString() };
+        }
+        return { process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()) };
+    }
+
+    // Runs a sync and kills it (kill -9) as soon as it has printed `lines` lines that start with `prefix`.
+    void killAfter(const Machine& machine, const QString& prefix, int lines, const QStringList& options = {}) const
+    {
+        QProcess process;
+        prepare(process, machine);
+        process.setArguments(options + QStringList { QStringLiteral("sync") });
+        process.start();
+        QVERIFY(process.waitForStarted());
+        QByteArray pending;
+        int seen = 0;
+        while (seen < lines && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            pending += process.readAllStandardOutput();
+            while (pending.contains('\n')) {
+                const qsizetype end = pending.indexOf('\n');
+                seen += QString::fromUtf8(pending.left(end)).startsWith(prefix) ? 1 : 0;
+                pending.remove(0, end + 1);
+            }
+        }
+        process.kill();
+        process.waitForFinished();
+        // A sync that ended before the kill would make the test prove nothing.
+        QVERIFY2(seen >= lines, qPrintable(QStringLiteral("only %1 lines \"%2\"").arg(seen).arg(prefix)));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+
+    void runToTheEnd(const Machine& machine, const QStringList& arguments) const
+    {
+        const Outcome outcome = run(machine, arguments);
+        QCOMPARE(outcome.status, QProcess::NormalExit);
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errors));
+    }
+
+    [[nodiscard]] QStringList cloudRecords() const
+    {
+        QStringList names;
+        for (const QString& file :
+            QDir(cloudFolder())
+                .entryList(QStringList { QLatin1Char('*') + FolderCloudDatabase::fileSuffix }, QDir::Files))
+            names.append(file.chopped(FolderCloudDatabase::fileSuffix.size()));
+        names.sort();
+        return names;
+    }
+
+    static Holdings holdings(const Machine& machine)
+    {
+        qputenv("VELK_DATA_DIR", machine.data.path().toUtf8());
+        Holdings held;
+        {
+            // Read before anything of this process could finish an update that the machine left undone.
+            const std::shared_ptr<Database> handle = Database::openDefault(DataManager::schema());
+            auto counts = handle->query("SELECT COUNT(*), COUNT(*) - COUNT(recordId), SUM(progressCounted = 0)"
+                                        " FROM GameResult");
+            if (counts->step()) {
+                held.results = static_cast<int>(counts->int64(0));
+                held.unsynced = static_cast<int>(counts->int64(1));
+                held.uncounted = static_cast<int>(counts->int64(2));
+            }
+            auto names = handle->query("SELECT recordId FROM GameResult WHERE recordId IS NOT NULL ORDER BY recordId");
+            while (names->step())
+                held.recordIds.append(names->text(0));
+            auto check = handle->query("PRAGMA integrity_check");
+            if (!check->step() || check->text(0) != QLatin1String("ok"))
+                held.fault = QStringLiteral("the database is damaged");
+        }
+        if (held.fault.isEmpty())
+            held.fault = historyFault();
+        for (const QuestionProgress& entry : DataManager::shared().questionProgresses())
+            held.progress[{ entry.date->toMSecsSinceEpoch(), entry.question }]
+                = { entry.numQuestionsAsked, entry.numQuestionsCorrect };
+        TemporaryDataDirectory::settle();
+        return held;
+    }
+
+    // Every result of the machine is stored once, counted once and in the cloud folder as one record.
+    static void verifyWholeAndSynced(const Holdings& held, int games, const QStringList& cloud)
+    {
+        QCOMPARE(held.results, games);
+        QCOMPARE(held.unsynced, 0);
+        QCOMPARE(held.uncounted, 0);
+        QVERIFY2(held.fault.isEmpty(), qPrintable(held.fault));
+        QCOMPARE(held.recordIds, cloud);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        uploadedCloud_ = std::make_unique<QTemporaryDir>();
+        cloud_ = std::make_unique<QTemporaryDir>();
+        uploader_ = std::make_unique<Machine>();
+        QVERIFY(QDir().mkpath(cloudFolder()));
+        runToTheEnd(*uploader_, { QStringLiteral("store"), QString::number(uploadedGames) });
+        runToTheEnd(*uploader_, { QStringLiteral("sync") });
+        uploaded_ = holdings(*uploader_);
+        verifyWholeAndSynced(uploaded_, uploadedGames, cloudRecords());
+        std::swap(cloud_, uploadedCloud_);
+    }
+
+    void init()
+    {
+        cloud_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(cloudFolder()));
+    }
+
+    void killedUploadsLeaveEveryResultOnceInTheCloud_data()
+    {
+        QTest::addColumn<QList<int>>("killsAfterUploads");
+        QTest::newRow("killed after the first upload") << QList<int> { 1 };
+        QTest::newRow("killed twice, deep into the push") << QList<int> { 6, 20 };
+        QTest::newRow("killed three times at the same point") << QList<int> { 3, 3, 3 };
+    }
+
+    void killedUploadsLeaveEveryResultOnceInTheCloud()
+    {
+        QFETCH(QList<int>, killsAfterUploads);
+        constexpr int games = 30;
+        Machine laptop;
+        runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
+        for (const int uploads : killsAfterUploads)
+            killAfter(laptop, QStringLiteral("Record "), uploads);
+        runToTheEnd(laptop, { QStringLiteral("sync") });
+        verifyWholeAndSynced(holdings(laptop), games, cloudRecords());
+        QCOMPARE(cloudRecords().size(), games);
+
+        // And another machine imports each of them once.
+        Machine desktop;
+        runToTheEnd(desktop, { QStringLiteral("sync") });
+        const Holdings imported = holdings(desktop);
+        verifyWholeAndSynced(imported, games, cloudRecords());
+        QVERIFY(imported.progress == holdings(laptop).progress);
+    }
+
+    void killedFetchesImportEveryRecordOnce_data()
+    {
+        QTest::addColumn<QList<int>>("killsAfterRecords");
+        QTest::newRow("killed after the first record") << QList<int> { 1 };
+        QTest::newRow("killed twice within the first page") << QList<int> { 5, 15 };
+        QTest::newRow("killed on a later page") << QList<int> { 45 };
+    }
+
+    void killedFetchesImportEveryRecordOnce()
+    {
+        QFETCH(QList<int>, killsAfterRecords);
+        receiveUploadedRecords();
+        Machine desktop;
+        for (const int records : killsAfterRecords)
+            killAfter(desktop, QStringLiteral("Found new record: "), records, { QStringLiteral("--page-size=20") });
+        runToTheEnd(desktop, { QStringLiteral("--page-size=20"), QStringLiteral("sync") });
+        const Holdings imported = holdings(desktop);
+        verifyWholeAndSynced(imported, uploadedGames, cloudRecords());
+        QCOMPARE(cloudRecords().size(), uploadedGames);
+        QVERIFY(imported.progress == uploaded_.progress);
+    }
+
+    void fullDiskDuringAFetchStopsAndTheNextStartImportsTheRest()
+    {
+        receiveUploadedRecords();
+        Machine desktop;
+        const Outcome starved = run(desktop, { QStringLiteral("--file-size-limit=150000"), QStringLiteral("sync") });
+        QCOMPARE(starved.status, QProcess::NormalExit);
+        QVERIFY(starved.exitCode != 0);
+        QCOMPARE(errorLines(starved.errors).size(), 1);
+        QVERIFY2(starved.errors.startsWith(QStringLiteral("velk: database error: ")), qPrintable(starved.errors));
+        const int storedBeforeTheDiskFilled = holdings(desktop).results;
+        QVERIFY2(storedBeforeTheDiskFilled > 0 && storedBeforeTheDiskFilled < uploadedGames,
+            qPrintable(QString::number(storedBeforeTheDiskFilled)));
+
+        runToTheEnd(desktop, { QStringLiteral("sync") });
+        const Holdings imported = holdings(desktop);
+        verifyWholeAndSynced(imported, uploadedGames, cloudRecords());
+        QVERIFY(imported.progress == uploaded_.progress);
+    }
+
+    void uploadsThatFailLeaveNoRecordAndAreSentOnceLater()
+    {
+        if (!permissionsApply_)
+            QSKIP("file permissions do not apply to this process");
+        constexpr int games = 30;
+        Machine laptop;
+        runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
+        QVERIFY(QFile::setPermissions(cloudFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const Outcome refused = run(laptop, { QStringLiteral("--permissions-apply"), QStringLiteral("sync") });
+        QFile::setPermissions(cloudFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(refused.exitCode, 0);
+        QCOMPARE(refused.output.count(QStringLiteral("Error saving record: ")), games);
+        QVERIFY(QDir(cloudFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(holdings(laptop).unsynced, games);
+
+        runToTheEnd(laptop, { QStringLiteral("sync") });
+        verifyWholeAndSynced(holdings(laptop), games, cloudRecords());
+        QCOMPARE(cloudRecords().size(), games);
+    }
+
+    void twoProcessesPushingTheSameResultsUploadEachOnce()
+    {
+        constexpr int games = 80;
+        Machine laptop;
+        runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
+        QProcess first;
+        QProcess second;
+        for (QProcess* process : { &first, &second }) {
+            prepare(*process, laptop);
+            process->setArguments({ QStringLiteral("sync") });
+        }
+        first.start();
+        second.start();
+        for (QProcess* process : { &first, &second }) {
+            QVERIFY(process->waitForFinished(60000));
+            QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        }
+        verifyWholeAndSynced(holdings(laptop), games, cloudRecords());
+        QCOMPARE(cloudRecords().size(), games);
+    }
+
+    void readOnlyDatabaseStopsBeforeAnyUpload_data()
+    {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::newRow("read-only database file") << false;
+        QTest::newRow("read-only data folder") << true;
+    }
+
+    void readOnlyDatabaseStopsBeforeAnyUpload()
+    {
+        QFETCH(bool, wholeFolder);
+        if (!permissionsApply_)
+            QSKIP("file permissions do not apply to this process");
+        constexpr int games = 10;
+        Machine laptop;
+        runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
+        const QString target
+            = wholeFolder ? laptop.data.path() : laptop.data.filePath(QStringLiteral("default.sqlite"));
+        const QFileDevice::Permissions writable = QFile::permissions(target);
+        QVERIFY(QFile::setPermissions(target, writable & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
+        const Outcome refused = run(laptop, { QStringLiteral("--permissions-apply"), QStringLiteral("sync") });
+        QFile::setPermissions(target, writable);
+        QCOMPARE(refused.status, QProcess::NormalExit);
+        QVERIFY(refused.exitCode != 0);
+        QCOMPARE(errorLines(refused.errors).size(), 1);
+        QVERIFY2(refused.errors.contains(QStringLiteral("read-only")), qPrintable(refused.errors));
+        QVERIFY(QDir(cloudFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        runToTheEnd(laptop, { QStringLiteral("sync") });
+        verifyWholeAndSynced(holdings(laptop), games, cloudRecords());
+    }
+
+    void lockHeldByAStoppedProgramEndsTheWaitWithAMessage()
+    {
+        constexpr int games = 5;
+        Machine laptop;
+        runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
+        QProcess holder;
+        prepare(holder, laptop);
+        holder.setArguments({ QStringLiteral("hold-lock") });
+        holder.start();
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readLine(), QByteArray("holding\n"));
+        // Stopped in the middle of its transaction, as by a debugger or Ctrl-Z.
+        ::kill(static_cast<pid_t>(holder.processId()), SIGSTOP);
+
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome waited = run(laptop, { QStringLiteral("--lock-timeout=300"), QStringLiteral("save") });
+        const qint64 elapsed = clock.elapsed();
+        holder.kill();
+        holder.waitForFinished();
+        QCOMPARE(waited.status, QProcess::NormalExit);
+        QVERIFY(waited.exitCode != 0);
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(errorLines(waited.errors).size(), 1);
+        QVERIFY2(waited.errors.contains(QStringLiteral("locked by another program")), qPrintable(waited.errors));
+        QCOMPARE(holdings(laptop).results, games);
+
+        runToTheEnd(laptop, { QStringLiteral("save") });
+        const Holdings held = holdings(laptop);
+        QCOMPARE(held.results, games + 1);
+        QVERIFY2(held.fault.isEmpty(), qPrintable(held.fault));
+    }
+
+    void installationErrorOnSeveralThreadsEndsTheProgramOnce()
+    {
+        Machine broken;
+        // A folder where the database file should be: every thread that opens it meets the error.
+        QVERIFY(QDir(broken.data.path()).mkpath(QStringLiteral("default.sqlite")));
+        for (int start = 0; start < 8; ++start) {
+            const Outcome outcome = run(broken, { QStringLiteral("sync") });
+            QCOMPARE(outcome.status, QProcess::NormalExit);
+            QCOMPARE(outcome.exitCode, 1);
+            QCOMPARE(errorLines(outcome.errors).size(), 1);
+            QVERIFY2(outcome.errors.startsWith(QStringLiteral("velk: installation error: cannot open the database")),
+                qPrintable(outcome.errors));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(HistoryUnderFaultsTest)
+#include "HistoryUnderFaultsTest.moc"

@@ -130,10 +130,10 @@ void AppsViewController::viewDidLayoutSubviews()
         return;
     const int w = view()->width();
     const int h = view()->height();
-    header_->setGeometry(0, 8, w, SettingsHeaderBar::height);
+    header_->setGeometry(0, 8, w, SettingsHeaderBar::barHeight);
     const int contentWidth = std::min(w - 32, maximumContentWidth);
     const int left = (w - contentWidth) / 2;
-    int y = 8 + SettingsHeaderBar::height + 4;
+    int y = 8 + SettingsHeaderBar::barHeight + 4;
     const int introHeight = introLabel_->heightForWidth(contentWidth);
     introLabel_->setGeometry(left, y, contentWidth, introHeight);
     y += introHeight + 20;

@@ -10,6 +10,7 @@
 #include "onboarding_settings/OnboardingStartViewController.h"
 #include "onboarding_settings/OnboardingTableViewController.h"
 #include "persistence/NotificationScheduler.h"
+#include "platform/Bundle.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"

@@ -61,7 +61,7 @@ void OnboardingNameViewController::viewDidLoad()
     emailField_->setMaxLength(254);
     emailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     View::addSubview(root, emailField_);
-    setTabOrder(nameField_, emailField_);
+    QWidget::setTabOrder(nameField_, emailField_);
 
     connect(nameField_, &QLineEdit::textEdited, this, &OnboardingNameViewController::nameFieldEdited);
     connect(emailField_, &QLineEdit::textEdited, this, &OnboardingNameViewController::emailFieldEdited);

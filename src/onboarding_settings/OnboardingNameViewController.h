@@ -2,6 +2,7 @@
 
 #include "ui_kit/ViewController.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 class OnboardingDataEntryDelegate;

@@ -46,17 +46,17 @@ void SettingsHeaderBar::resizeEvent(QResizeEvent* event)
 
 void SettingsHeaderBar::layoutSubviews()
 {
-    const int h = height();
+    const int h = QWidget::height();
     int sides = 0;
     for (QAbstractButton* button : { left_.data(), right_.data() }) {
         if (!button)
             continue;
         const QSize hint = button->sizeHint().expandedTo(QSize(44, 44));
         sides = std::max(sides, hint.width());
-        const int x = button == left_ ? sideInset : width() - sideInset - hint.width();
+        const int x = button == left_ ? sideInset : QWidget::width() - sideInset - hint.width();
         button->setGeometry(x, (h - hint.height()) / 2, hint.width(), hint.height());
     }
     // The title stays centred on the bar whatever the buttons' widths are.
     const int margin = sideInset + std::max(sides, 44) + 8;
-    titleLabel_->setGeometry(margin, 0, std::max(0, width() - 2 * margin), h);
+    titleLabel_->setGeometry(margin, 0, std::max(0, QWidget::width() - 2 * margin), h);
 }

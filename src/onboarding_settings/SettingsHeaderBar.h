@@ -12,7 +12,7 @@ class SettingsHeaderBar final : public View {
     Q_OBJECT
 
 public:
-    static constexpr int height = 64;
+    static constexpr int barHeight = 64;
 
     explicit SettingsHeaderBar(const QString& title, QWidget* parent = nullptr);
 

@@ -7,14 +7,14 @@
 #include "onboarding_settings/SettingsTableViewController.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
+#include "platform/Bundle.h"
+#include "platform/Console.h"
 #include "ui_kit/AlertController.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/DesktopServices.h"
 #include "ui_kit/Storyboard.h"
 
 #include <QLabel>
-
-#include <cstdio>
 
 namespace {
 
@@ -77,8 +77,8 @@ void SettingsViewController::viewDidLayoutSubviews()
     const int h = view()->height();
     const int contentWidth = std::min(w, maximumContentWidth);
     const int left = (w - contentWidth) / 2;
-    header_->setGeometry(left, 8, contentWidth, SettingsHeaderBar::height);
-    const int top = 8 + SettingsHeaderBar::height + 8;
+    header_->setGeometry(left, 8, contentWidth, SettingsHeaderBar::barHeight);
+    const int top = 8 + SettingsHeaderBar::barHeight + 8;
     tableContainer_->setGeometry(left, top, contentWidth, std::max(0, h - top));
 }
 
@@ -132,8 +132,7 @@ void SettingsViewController::contactSupport()
     // Any other value is a link that cannot be opened, and such links give no feedback.
     const std::optional<QString> address = ExternalLinks(UserDefaults::standard()).supportMailAddress();
     if (!address) {
-        std::printf("The support address is not a valid e-mail address.\n");
-        std::fflush(stdout);
+        Console::print(QStringLiteral("The support address is not a valid e-mail address."));
         return;
     }
     if (!DesktopServices::canSendMail()) {

@@ -101,7 +101,7 @@ void ThemeViewController::viewDidLayoutSubviews()
         return;
     const int w = view()->width();
     const int h = view()->height();
-    header_->setGeometry(0, 8, w, SettingsHeaderBar::height);
+    header_->setGeometry(0, 8, w, SettingsHeaderBar::barHeight);
 
     // Three, four or six to a row, whichever the width allows, so that the rows come out whole.
     int columns = 3;
@@ -113,7 +113,7 @@ void ThemeViewController::viewDidLayoutSubviews()
     const int gridWidth = columns * buttonSize + (columns - 1) * spacing;
     const int rowSpacing = spacing + 8;
     const int gridHeight = rows * buttonSize + (rows - 1) * rowSpacing;
-    const int top = 8 + SettingsHeaderBar::height;
+    const int top = 8 + SettingsHeaderBar::barHeight;
     const int left = (w - gridWidth) / 2;
     const int y0 = top + std::max(16, (h - top - gridHeight) / 2 - 24);
     for (int index = 0; index < themeCount; ++index) {

@@ -5,7 +5,7 @@
 #include "model/VelkUserDefaults.h"
 #include "platform/Localization.h"
 #include "platform/NumberSpellOut.h"
-#include "training/GameViewControllerStandIn.h"
+#include "training/GameViewController.h"
 #include "training/IconButton.h"
 #include "ui_kit/SlidePresentAnimationController.h"
 #include "ui_kit/Storyboard.h"

@@ -8,7 +8,7 @@
 #include "model/VelkUserDefaults.h"
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
-#include "training/GameViewControllerStandIn.h"
+#include "training/GameViewController.h"
 #include "training/IconButton.h"
 #include "training/ScaleCollectionViewCell.h"
 #include "ui_kit/LayoutConstraint.h"

@@ -3,7 +3,7 @@
 
 #include "MenuFixture.h"
 
-#include "training/GameViewControllerStandIn.h"
+#include "training/GameViewController.h"
 #include "ui_kit/ScreenEdgePanGestureRecognizer.h"
 
 #include <QLabel>

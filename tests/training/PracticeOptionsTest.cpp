@@ -7,7 +7,7 @@
 #include "controls/AccidentalLabel.h"
 #include "controls/SelectableColoredButton.h"
 #include "model/VelkUserDefaults.h"
-#include "training/GameViewControllerStandIn.h"
+#include "training/GameViewController.h"
 #include "training/ScaleCollectionViewCell.h"
 
 #include <QLabel>

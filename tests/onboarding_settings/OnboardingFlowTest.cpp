@@ -137,7 +137,10 @@ private slots:
         DatePicker* picker = onboarding.page<OnboardingReminderViewController>(5)->picker();
         // A turn of the minute wheel by the user stores the time at once.
         QTest::keyClick(picker->minuteWheel(), Qt::Key_Down);
+        OnboardingFixture::advance(1);
         const QTime turned = picker->time();
+        QVERIFY(turned != OnboardingReminderViewController::suggestedTime());
+        QVERIFY(VelkUserDefaults().notificationDate());
         QCOMPARE(VelkUserDefaults().notificationDate()->time(), turned);
         OnboardingFixture::tap(onboarding.next());
         OnboardingFixture::settle();
@@ -325,14 +328,22 @@ private slots:
         OnboardingFixture onboarding;
         auto* start = onboarding.page<OnboardingStartViewController>(0);
         QVERIFY(start->isAnimating());
-        // 0.004 a frame: up to 0.7 in 175 frames, then down to 0.3, then up again.
-        OnboardingFixture::advance(176 * Scheduler::frameInterval);
-        QVERIFY(!start->increasing());
-        QVERIFY(start->currentAmplitude() >= 0.7 - 1e-9);
-        OnboardingFixture::advance(100 * Scheduler::frameInterval);
-        QVERIFY(start->increasing());
-        QVERIFY(start->currentAmplitude() <= 0.3 + 1e-9);
-        QVERIFY(start->currentAmplitude() > 0.29);
+        // 0.004 a frame: up to 0.7, then swinging between 0.3 and 0.7.
+        double highest = 0;
+        double lowestAfterPeak = 1;
+        double previous = start->currentAmplitude();
+        for (int frame = 0; frame < 600; ++frame) {
+            OnboardingFixture::advance(Scheduler::frameInterval);
+            const double level = start->currentAmplitude();
+            QVERIFY(std::abs(level - previous) < 2.5 * OnboardingStartViewController::amplitudeStep);
+            QCOMPARE(start->waveform()->amplitude(), level);
+            highest = std::max(highest, level);
+            if (highest >= 0.7)
+                lowestAfterPeak = std::min(lowestAfterPeak, level);
+            previous = level;
+        }
+        QVERIFY(highest >= 0.7 && highest < 0.7 + 0.004);
+        QVERIFY(lowestAfterPeak <= 0.3 && lowestAfterPeak > 0.3 - 0.004);
 
         OnboardingFixture::tap(onboarding.next());
         OnboardingFixture::advance(0.5);

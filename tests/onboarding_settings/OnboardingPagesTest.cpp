@@ -124,8 +124,10 @@ private slots:
         QVERIFY(cell && cell->isSelected());
         OnboardingFixture::advance(0.3);
         QCOMPARE(cell->label()->textColor(), OnboardingTableViewCell::selectedTextColor);
-        QCOMPARE(qobject_cast<OnboardingTableViewCell*>(list->tableView()->cellForRowAt({ 1, 0 }))->label()->textColor(),
-            QColor(Qt::white));
+        list->tableView()->setContentOffset(0);
+        auto* first = qobject_cast<OnboardingTableViewCell*>(list->tableView()->cellForRowAt({ 1, 0 }));
+        QVERIFY(first && !first->isSelected());
+        QCOMPARE(first->label()->textColor(), QColor(Qt::white));
     }
 
     void goalsFollowTheInstrument_data()

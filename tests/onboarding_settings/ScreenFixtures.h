@@ -18,6 +18,7 @@
 #include "ui_kit/Window.h"
 
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -84,13 +85,16 @@ public:
     // Lets a permission answer from the worker thread reach the main queue.
     static void settle() { TemporaryDataDirectory::settle(); }
 
-    // A click as the user makes it: nothing happens on a view that does not take touches.
+    // A click as the user makes it, at that point of the window: it reaches whatever takes clicks
+    // there, so a hidden or see-through control lets it through.
     static void tap(QWidget* widget, QPoint at = {})
     {
         QVERIFY(widget);
-        const QPoint point = at.isNull() ? widget->rect().center() : at;
-        QTest::mousePress(widget, Qt::LeftButton, {}, point);
-        QTest::mouseRelease(widget, Qt::LeftButton, {}, point);
+        QWindow* window = widget->window()->windowHandle();
+        QVERIFY(window);
+        const QPoint point = widget->mapTo(widget->window(), at.isNull() ? widget->rect().center() : at);
+        QTest::mousePress(window, Qt::LeftButton, {}, point);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, point);
     }
 
     // Taps next and lets the pages arrive.

@@ -12,6 +12,7 @@
 #include "onboarding_settings/ExternalLinks.h"
 #include "onboarding_settings/SettingsIconButton.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
+#include "controls/RoundShadowButton.h"
 #include "onboarding_settings/ThemeViewController.h"
 #include "persistence/NotificationScheduler.h"
 #include "platform/Bundle.h"
@@ -35,7 +36,7 @@ private slots:
         SettingsViewController* screen = fixture.open();
         QVERIFY(screen);
         QCOMPARE(fixture.top(), screen);
-        QVERIFY(qobject_cast<VerticalSlideAnimationController*>(
+        QVERIFY(dynamic_cast<VerticalSlideAnimationController*>(
             screen->transitioningDelegate()->animationControllerForPresented(screen, nullptr, nullptr).get()));
         SettingsTableViewController* table = fixture.table();
         QVERIFY(table);
@@ -233,7 +234,7 @@ private slots:
         QVERIFY(themes);
         QCOMPARE(themes->transitioningDelegate(), fixture.settingsScreen());
         OnboardingFixture::tap(themes->themeButtons().at(1));
-        OnboardingFixture::tap(themes->findChild<QAbstractButton*>(QStringLiteral("backButton")));
+        OnboardingFixture::tap(themes->view()->findChild<QAbstractButton*>(QStringLiteral("backButton")));
         SettingsFixture::advance(1);
         QCOMPARE(fixture.top(), fixture.settingsScreen());
         QCOMPARE(fixture.table()->keyboardSwitch()->onTintColor(), QColor(75, 216, 100));
@@ -253,11 +254,10 @@ private slots:
         SettingsFixture fixture;
         fixture.open();
         QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot present")));
-        // A double click presents one screen.
+        // A second click on the row while the screen slides in presents nothing more.
         fixture.tapRow(row);
-        SettingsFixture::advance(0.1);
-        fixture.tapRow(row);
-        SettingsFixture::advance(0.2);
+        fixture.table()->didSelectRow(*fixture.table()->tableView(), { 0, row });
+        SettingsFixture::advance(0.05);
         ViewController* presented = fixture.settingsScreen()->presentedViewController();
         QVERIFY(presented);
         QCOMPARE(QString::fromLatin1(presented->metaObject()->className()), screen);
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(fixture.top(), presented);
         QCOMPARE(presented->view()->geometry(), fixture.window->rect());
         QVERIFY(presented->backAction());
-        SettingsFixture::advance(0.2);
+        SettingsFixture::advance(0.05);
         // And leaves the way it came while the settings come back up from below.
         QVERIFY(fixture.settingsScreen()->view()->y() > 0);
         SettingsFixture::advance(1);

@@ -51,12 +51,12 @@ void OnboardingReminderViewController::viewDidLayoutSubviews()
     const int titleHeight = OnboardingPageLayout::heightFor(titleLabel_, column.width());
     const int messageHeight = OnboardingPageLayout::heightFor(messageLabel_, column.width());
     const QSize pickerSize(std::min(column.width(), 320), 216);
-    const int total = titleHeight + 12 + messageHeight + 24 + pickerSize.height();
+    const int total = titleHeight + 12 + messageHeight + 36 + pickerSize.height();
     int y = column.top() + std::max(24, (column.height() - total) / 2);
     titleLabel_->setGeometry(column.left(), y, column.width(), titleHeight);
     y += titleHeight + 12;
     messageLabel_->setGeometry(column.left(), y, column.width(), messageHeight);
-    y += messageHeight + 24;
+    y += messageHeight + 36;
     picker_->setGeometry((view()->width() - pickerSize.width()) / 2, y, pickerSize.width(), pickerSize.height());
 }
 

@@ -46,8 +46,11 @@ void OnboardingTableViewController::viewDidLoad()
     tableView_->setAllowsMultipleSelection(!isInstrumentList());
     tableView_->setSectionHeaderTopPadding(0);
     tableView_->setRowHeight(rowHeight);
+    tableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list ends above the onboarding's buttons rather than running under them, so no row is
+    // ever half hidden behind a button; a little room below the last row is enough.
     QMarginsF inset = tableView_->contentInset();
-    inset.setBottom(OnboardingPageLayout::buttonRoom);
+    inset.setBottom(16);
     tableView_->setContentInset(inset);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
@@ -65,8 +68,7 @@ void OnboardingTableViewController::viewDidLayoutSubviews()
     titleLabel_->setGeometry(column.left(), 36, column.width(), titleHeight);
     const int top = 36 + titleHeight + 16;
     const int width = std::min(maximumTableWidth, column.width());
-    // The list runs under the buttons; its bottom inset lets the last rows scroll clear of them.
-    tableView_->setGeometry((size.width() - width) / 2, top, width, std::max(0, size.height() - top));
+    tableView_->setGeometry((size.width() - width) / 2, top, width, std::max(0, column.bottom() + 1 - top));
 }
 
 QStringList OnboardingTableViewController::rows() const

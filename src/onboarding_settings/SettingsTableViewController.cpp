@@ -33,12 +33,15 @@ QFont pixelFont(const QString& family, int pixels)
     return font;
 }
 
-QLabel* valueLabel(QLabel* label, const QString& name)
+// The value of a row; note names keep their signs on the baseline at full size.
+AccidentalLabel* valueLabel(const QString& name)
 {
+    auto* label = new AccidentalLabel;
     label->setObjectName(name);
     label->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 18));
-    label->setStyleSheet(QStringLiteral("color: white;"));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setTextColor(QColor(Qt::white));
+    label->setMakesAccidentalsSuperscript(false);
     return label;
 }
 
@@ -103,16 +106,12 @@ void SettingsTableViewController::setupCells()
         return cell;
     };
 
-    displayLabel_ = new AccidentalLabel;
-    displayLabel_->setObjectName(QStringLiteral("displayLabel"));
-    displayLabel_->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 18));
-    displayLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    displayLabel_->setTextColor(QColor(Qt::white));
+    displayLabel_ = valueLabel(QStringLiteral("displayLabel"));
     makeCell(displayModeRow, QT_TRANSLATE_NOOP("velk", "Note Names"))->addAccessory(displayLabel_);
 
     SettingsTableViewCell* transposition = makeCell(transpositionRow, QT_TRANSLATE_NOOP("velk", "Transposition"));
     minusButton_ = stepButton(QStringLiteral("−"), QStringLiteral("transpositionMinus"), localized("Down a semitone"));
-    transpositionLabel_ = valueLabel(new QLabel, QStringLiteral("transpositionLabel"));
+    transpositionLabel_ = valueLabel(QStringLiteral("transpositionLabel"));
     transpositionLabel_->setAlignment(Qt::AlignCenter);
     transpositionLabel_->setMinimumWidth(52);
     plusButton_ = stepButton(QStringLiteral("+"), QStringLiteral("transpositionPlus"), localized("Up a semitone"));
@@ -122,7 +121,7 @@ void SettingsTableViewController::setupCells()
     connect(plusButton_, &QAbstractButton::clicked, this, &SettingsTableViewController::transpositionPlusPressed);
     connect(minusButton_, &QAbstractButton::clicked, this, &SettingsTableViewController::transpositionMinusPressed);
 
-    soundLabel_ = valueLabel(new QLabel, QStringLiteral("soundLabel"));
+    soundLabel_ = valueLabel(QStringLiteral("soundLabel"));
     makeCell(soundRow, QT_TRANSLATE_NOOP("velk", "Sound"))->addAccessory(soundLabel_);
 
     const auto makeSwitch = [](const QString& name) {

@@ -46,8 +46,8 @@ public:
 
     [[nodiscard]] TableView* tableView() const { return tableView_; }
     [[nodiscard]] AccidentalLabel* displayLabel() const { return displayLabel_; }
-    [[nodiscard]] QLabel* transpositionLabel() const { return transpositionLabel_; }
-    [[nodiscard]] QLabel* soundLabel() const { return soundLabel_; }
+    [[nodiscard]] AccidentalLabel* transpositionLabel() const { return transpositionLabel_; }
+    [[nodiscard]] AccidentalLabel* soundLabel() const { return soundLabel_; }
     [[nodiscard]] Switch* keyboardSwitch() const { return keyboardSwitch_; }
     [[nodiscard]] Switch* noteNameSwitch() const { return noteNameSwitch_; }
     [[nodiscard]] Switch* notificationsSwitch() const { return notificationsSwitch_; }
@@ -89,8 +89,8 @@ private:
     TableView* tableView_ = nullptr;
     std::array<SettingsTableViewCell*, rowCount> cells_ {};
     AccidentalLabel* displayLabel_ = nullptr;
-    QLabel* transpositionLabel_ = nullptr;
-    QLabel* soundLabel_ = nullptr;
+    AccidentalLabel* transpositionLabel_ = nullptr;
+    AccidentalLabel* soundLabel_ = nullptr;
     Switch* keyboardSwitch_ = nullptr;
     Switch* noteNameSwitch_ = nullptr;
     Switch* notificationsSwitch_ = nullptr;

@@ -10,6 +10,7 @@
 #include "training/ModeViewController.h"
 #include "ui_kit/TabBarController.h"
 #include "platform/LocalNotificationCenter.h"
+#include "platform/Localization.h"
 #include "platform/Scheduler.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/DesktopServices.h"
@@ -37,6 +38,16 @@ inline LocalNotificationCenter& notificationCenter()
     return center;
 }
 
+// The texts as the program shows them: its translations installed once per test program.
+inline void installProgramTranslations()
+{
+    static const bool installed = [] {
+        installTranslations();
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
 // The onboarding as a first launch shows it: the screen "confetti" at the root of a window, on the
 // virtual clock, with settings, data and notifications of its own and the desktop services only
 // recorded.
@@ -45,6 +56,7 @@ public:
     OnboardingFixture()
     {
         registerBundleFonts();
+        installProgramTranslations();
         registerShellScreens(Storyboard::named(QStringLiteral("Main")));
         Scheduler::main().useVirtualClock();
         DesktopServices::setRecordingOnly(true);
@@ -80,7 +92,13 @@ public:
     // The horizontal offset of the pages as drawn.
     [[nodiscard]] double shownOffset() const { return onboarding()->scrollView()->contentOffset().x(); }
 
-    static void advance(double seconds) { Scheduler::main().advance(seconds); }
+    // Moves the clock on, then deletes what the screens handed over for deletion, as the running
+    // program's event loop does between events.
+    static void advance(double seconds)
+    {
+        Scheduler::main().advance(seconds);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // Lets a permission answer from the worker thread reach the main queue.
     static void settle() { TemporaryDataDirectory::settle(); }
@@ -119,6 +137,7 @@ public:
     SettingsFixture()
     {
         registerBundleFonts();
+        installProgramTranslations();
         registerShellScreens(Storyboard::named(QStringLiteral("Main")));
         Scheduler::main().useVirtualClock();
         DesktopServices::setRecordingOnly(true);
@@ -178,7 +197,13 @@ public:
         OnboardingFixture::tap(tableView->viewport(), cell->geometry().center());
     }
 
-    static void advance(double seconds) { Scheduler::main().advance(seconds); }
+    // Moves the clock on, then deletes what the screens handed over for deletion, as the running
+    // program's event loop does between events.
+    static void advance(double seconds)
+    {
+        Scheduler::main().advance(seconds);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     LocalNotificationCenter& notifications = notificationCenter();
     TemporarySettings settings;

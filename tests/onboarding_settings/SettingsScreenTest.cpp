@@ -352,22 +352,26 @@ private slots:
         QVERIFY(!fixture.settingsScreen()->presentedViewController());
     }
 
-    // The alert's key keeps the phone's words; the English translation speaks of the desktop.
+    // The alert's key keeps the phone's words; the program's English translation speaks of the desktop.
     void englishAlertSpeaksOfTheDesktopsMailProgram()
     {
         QTranslator english;
         QVERIFY(english.load(QStringLiteral("velk_en"), Bundle::main().resourcePath() + QStringLiteral("/translations")));
-        QCoreApplication::installTranslator(&english);
+        const char* key = "It looks like you haven't setup Apple Mail. Setup mail in settings, or use your favorite "
+                          "email app and email us at ";
+        const QString translated = english.translate("velk", key);
+        QVERIFY(!translated.isEmpty());
+        QVERIFY(!translated.contains(QStringLiteral("Apple")));
+        QVERIFY(translated.contains(QStringLiteral("mail program")));
+        QVERIFY(translated.endsWith(QStringLiteral("email us at ")));
+
         SettingsFixture fixture;
         DesktopServices::setCanSendMailForTesting(false);
         fixture.open();
         fixture.tapRow(Row::supportRow);
         auto* alert = qobject_cast<AlertController*>(fixture.settingsScreen()->presentedViewController());
-        QCoreApplication::removeTranslator(&english);
         QVERIFY(alert);
-        QVERIFY2(!alert->message().contains(QStringLiteral("Apple")), qPrintable(alert->message()));
-        QVERIFY(alert->message().contains(QStringLiteral("mail program")));
-        QVERIFY(alert->message().endsWith(QStringLiteral("support@velk.app.")));
+        QCOMPARE(alert->message(), translated + QStringLiteral("support@velk.app."));
     }
 
     void linksOpenTheirStorePages()

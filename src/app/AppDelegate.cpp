@@ -2,11 +2,10 @@
 
 #include "persistence/CloudKitManager.h"
 #include "persistence/DataManager.h"
-#include "ui_kit/Storyboard.h"
 #include "platform/UserDefaults.h"
+#include "ui_kit/Storyboard.h"
 #include "ui_kit/ViewController.h"
 #include "ui_kit/Window.h"
-
 
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)

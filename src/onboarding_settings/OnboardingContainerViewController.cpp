@@ -65,12 +65,7 @@ OnboardingContainerViewController::OnboardingContainerViewController(QObject* pa
 {
 }
 
-OnboardingContainerViewController::~OnboardingContainerViewController()
-{
-    // The start page's wave is told first, while the page still exists.
-    if (!viewControllers_.empty())
-        static_cast<OnboardingStartViewController*>(viewControllers_.front())->stopAnimating();
-}
+OnboardingContainerViewController::~OnboardingContainerViewController() = default;
 
 void OnboardingContainerViewController::viewDidLoad()
 {

@@ -56,8 +56,8 @@ void OnboardingTableViewCell::setSelected(bool selected, bool animated)
 
 void OnboardingTableViewCell::showSelection(bool selected)
 {
-    backgroundImageView_->setImage(
-        imageNamed(selected ? QStringLiteral("onboarding_cell_selected") : QStringLiteral("onboarding_cell_unselected")));
+    backgroundImageView_->setImage(imageNamed(
+        selected ? QStringLiteral("onboarding_cell_selected") : QStringLiteral("onboarding_cell_unselected")));
     label_->setTextColor(selected ? selectedTextColor : QColor(Qt::white));
 }
 

@@ -34,9 +34,10 @@ void OnboardingTableViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     QWidget* root = view();
-    titleLabel_ = OnboardingPageLayout::makeLabel(isInstrumentList() ? QT_TRANSLATE_NOOP("velk", "What do you play?")
-                                                                     : QT_TRANSLATE_NOOP("velk", "What are your goals?"),
-        true, 30, QStringLiteral("titleLabel"));
+    titleLabel_
+        = OnboardingPageLayout::makeLabel(isInstrumentList() ? QT_TRANSLATE_NOOP("velk", "What do you play?")
+                                                             : QT_TRANSLATE_NOOP("velk", "What are your goals?"),
+            true, 30, QStringLiteral("titleLabel"));
     View::addSubview(root, titleLabel_);
 
     tableView_ = new TableView;

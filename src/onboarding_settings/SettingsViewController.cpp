@@ -5,10 +5,10 @@
 #include "onboarding_settings/SettingsHeaderBar.h"
 #include "onboarding_settings/SettingsIconButton.h"
 #include "onboarding_settings/SettingsTableViewController.h"
-#include "platform/Localization.h"
-#include "platform/UserDefaults.h"
 #include "platform/Bundle.h"
 #include "platform/Console.h"
+#include "platform/Localization.h"
+#include "platform/UserDefaults.h"
 #include "ui_kit/AlertController.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/DesktopServices.h"
@@ -19,7 +19,8 @@
 namespace {
 
 const StoryboardRegistration registration([](Storyboard& main) {
-    main.registerViewController(SettingsViewController::storyboardIdentifier, [] { return new SettingsViewController; });
+    main.registerViewController(
+        SettingsViewController::storyboardIdentifier, [] { return new SettingsViewController; });
 });
 
 constexpr int maximumContentWidth = 600;

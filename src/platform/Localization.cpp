@@ -8,10 +8,7 @@
 
 #include <memory>
 
-QString localized(const char* english)
-{
-    return QCoreApplication::translate("velk", english);
-}
+QString localized(const char* english) { return QCoreApplication::translate("velk", english); }
 
 void installTranslations()
 {

@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
+#include "TemporarySettings.h"
 #include "app/MainStoryboard.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
-#include "TemporarySettings.h"
 #include "ui_kit/Window.h"
 
 #include <QTest>

@@ -16,8 +16,10 @@ private slots:
         QTest::newRow("upper case") << QStringLiteral("ADA@EXAMPLE.ORG") << true;
         QTest::newRow("symbols of the local part") << QStringLiteral("o'neil!#$%&*/=?^_`{|}~-@x.io") << true;
         QTest::newRow("hyphen inside a label") << QStringLiteral("a@my-host.example") << true;
-        QTest::newRow("63-character label") << QStringLiteral("a@") + QString(63, u'x') + QStringLiteral(".com") << true;
-        QTest::newRow("64-character label") << QStringLiteral("a@") + QString(64, u'x') + QStringLiteral(".com") << false;
+        QTest::newRow("63-character label")
+            << QStringLiteral("a@") + QString(63, u'x') + QStringLiteral(".com") << true;
+        QTest::newRow("64-character label")
+            << QStringLiteral("a@") + QString(64, u'x') + QStringLiteral(".com") << false;
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("domain ends in a dot") << QStringLiteral("a@b.") << false;
         QTest::newRow("space in the local part") << QStringLiteral("a b@c.d") << false;

@@ -17,6 +17,7 @@
 #include "ui_kit/DatePicker.h"
 #include "ui_kit/TableView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -321,6 +322,42 @@ private slots:
         onboarding.tapNext();
         QVERIFY(namePage->nameField()->isEnabled());
         QVERIFY(!onboarding.page<OnboardingStartViewController>(0)->view()->isEnabled());
+    }
+
+    // Tab walks only the controls of the page in sight and the buttons, so it never pulls another
+    // page into view; the keys move the onboarding on as the buttons do.
+    void keyboardStaysOnThePageInSight()
+    {
+        OnboardingFixture onboarding;
+        onboarding.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(onboarding.window.get()));
+        const auto pageOf = [&](QWidget* widget) {
+            for (int i = 0; i < int(onboarding.onboarding()->viewControllers().size()); ++i) {
+                if (onboarding.onboarding()->viewControllers().at(i)->view()->isAncestorOf(widget))
+                    return i;
+            }
+            return -1;
+        };
+        QTest::keyClick(onboarding.window.get(), Qt::Key_Tab);
+        for (int press = 0; press < 6; ++press) {
+            QCOMPARE(pageOf(QApplication::focusWidget()), -1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            OnboardingFixture::advance(0.5);
+            QCOMPARE(onboarding.shownOffset(), 0.0);
+        }
+        QCOMPARE(QApplication::focusWidget(), onboarding.next());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        OnboardingFixture::advance(1.5);
+        QCOMPARE(onboarding.onboarding()->page(), 1);
+        auto* namePage = onboarding.page<OnboardingNameViewController>(1);
+        QCOMPARE(QApplication::focusWidget(), namePage->nameField());
+        const double offset = onboarding.shownOffset();
+        for (int press = 0; press < 6; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            OnboardingFixture::advance(0.5);
+            QVERIFY(pageOf(QApplication::focusWidget()) == 1 || pageOf(QApplication::focusWidget()) == -1);
+            QCOMPARE(onboarding.shownOffset(), offset);
+        }
     }
 
     void startPageWaveRunsOnlyInSight()

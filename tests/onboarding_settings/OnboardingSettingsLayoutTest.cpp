@@ -55,8 +55,8 @@ void checkFits(QWidget* root, QWidget* window)
         auto* label = qobject_cast<QLabel*>(widget);
         if (!label || label->text().isEmpty())
             continue;
-        const QSize needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
-                                               : label->sizeHint();
+        const QSize needed
+            = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width())) : label->sizeHint();
         QVERIFY2(needed.width() <= label->width() + 1 && needed.height() <= label->height() + 1,
             qPrintable(QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6")
                            .arg(label->objectName(), label->text())

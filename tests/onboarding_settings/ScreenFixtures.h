@@ -7,15 +7,15 @@
 #include "onboarding_settings/OnboardingContainerViewController.h"
 #include "onboarding_settings/SettingsTableViewController.h"
 #include "onboarding_settings/SettingsViewController.h"
-#include "training/ModeViewController.h"
-#include "ui_kit/TabBarController.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
 #include "platform/Scheduler.h"
+#include "training/ModeViewController.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/DesktopServices.h"
 #include "ui_kit/ScrollView.h"
 #include "ui_kit/Storyboard.h"
+#include "ui_kit/TabBarController.h"
 #include "ui_kit/Window.h"
 
 #include <QTest>
@@ -28,7 +28,7 @@
 inline LocalNotificationCenter& notificationCenter()
 {
     static QTemporaryDir folder;
-    static LocalNotificationCenter& center = [] () -> LocalNotificationCenter& {
+    static LocalNotificationCenter& center = []() -> LocalNotificationCenter& {
         const QByteArray before = qgetenv("VELK_DATA_DIR");
         qputenv("VELK_DATA_DIR", folder.path().toUtf8());
         LocalNotificationCenter& current = LocalNotificationCenter::current();

@@ -6,13 +6,13 @@
 #include "ScreenFixtures.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/RoundShadowButton.h"
 #include "controls/VerticalSlideAnimationController.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/AppsViewController.h"
 #include "onboarding_settings/ExternalLinks.h"
 #include "onboarding_settings/SettingsIconButton.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
-#include "controls/RoundShadowButton.h"
 #include "onboarding_settings/ThemeViewController.h"
 #include "persistence/NotificationScheduler.h"
 #include "platform/Bundle.h"
@@ -356,7 +356,8 @@ private slots:
     void englishAlertSpeaksOfTheDesktopsMailProgram()
     {
         QTranslator english;
-        QVERIFY(english.load(QStringLiteral("velk_en"), Bundle::main().resourcePath() + QStringLiteral("/translations")));
+        QVERIFY(
+            english.load(QStringLiteral("velk_en"), Bundle::main().resourcePath() + QStringLiteral("/translations")));
         const char* key = "It looks like you haven't setup Apple Mail. Setup mail in settings, or use your favorite "
                           "email app and email us at ";
         const QString translated = english.translate("velk", key);

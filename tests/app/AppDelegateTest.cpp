@@ -57,6 +57,24 @@ private slots:
         QCOMPARE(qobject_cast<TabBarController*>(window.rootViewController()) != nullptr, root == "main");
     }
 
+    // The tone generator and the settings are modal screens of Training, not tabs.
+    void theMainScreenHasTheTrainingAndStatisticsTabs()
+    {
+        Storyboard& board = Storyboard::named(QStringLiteral("Main"));
+        std::unique_ptr<ViewController> main(board.instantiateViewController(QStringLiteral("main")));
+        auto* tabs = qobject_cast<TabBarController*>(main.get());
+        QVERIFY(tabs);
+        QCOMPARE(int(tabs->viewControllers().size()), 2);
+        const QStringList titles { QStringLiteral("Training"), QStringLiteral("Statistics") };
+        for (int position = 0; position < 2; ++position) {
+            const TabBarItem& item = tabs->viewControllers()[std::size_t(position)]->tabBarItem();
+            // A tab that a feature registered is that feature's screen; the others stand in for it.
+            if (!board.hasTab(position))
+                QCOMPARE(item.title, titles[position]);
+            QVERIFY(item.title != QStringLiteral("Tone Generator"));
+        }
+    }
+
     void withoutAWindowNothingIsInstalled()
     {
         AppDelegate delegate;

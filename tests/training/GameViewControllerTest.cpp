@@ -340,6 +340,11 @@ private slots:
         const auto played = f.sampler->noteOns.size();
         f.advance(1);
         QCOMPARE(f.window.topViewController(), f.list);
+        // The screen goes first, its views a turn of the event loop later; the frozen time bar
+        // of the game still steps in between.
+        collectDismissed();
+        QVERIFY(!game);
+        f.advance(1);
         NotificationCenter::defaultCenter().post(ApplicationNotification::audioRouteChange);
         deactivateWindow();
         f.advance(30);

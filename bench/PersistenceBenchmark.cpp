@@ -2,8 +2,8 @@
 // straightforward algorithm (read every record of a class, filter in memory, recompute every
 // mastery from every result once per learning day), which is kept here as the reference: the
 // program refuses to time anything unless both leave exactly the same records behind.
-#include "persistence/DataManager.h"
 #include "model/LearningDataProvider.h"
+#include "persistence/DataManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

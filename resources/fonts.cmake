@@ -1,29 +1,31 @@
 include_guard(GLOBAL)
-# Copies the fonts the interface registers into the bundle under our own file names; the program
-# registers them under the family names the screens ask for (registerBundleFonts()). The files come
-# from Debian's DejaVu and FreeFont packages (scripts/setup installs them); all of them have ♯ and ♭,
-# and FreeSans Bold draws the signs heavier than DejaVu does, so they stay legible at the small
-# size they are drawn at.
-set(VELK_SYSTEM_FONTS "/usr/share/fonts/truetype" CACHE PATH "Folder of the Debian fonts the bundle fonts are copied from")
+# Writes the fonts the interface registers into the bundle under our own file names, already named
+# with the family names the screens ask for (velk_fontrename), so that the program registers them
+# as they are (registerBundleFonts()). The files come from Debian's DejaVu and FreeFont packages
+# (scripts/setup installs them); all of them have ♯ and ♭, and FreeSans Bold draws the signs heavier
+# than DejaVu does, so they stay legible at the small size they are drawn at.
+set(VELK_SYSTEM_FONTS "/usr/share/fonts/truetype" CACHE PATH "Folder of the Debian fonts the bundle fonts are made from")
 
-# bundle file name, then the source file
+# bundle file name, the source file, then the family it is named
 set(velk_font_copies
-    "VelkText-Medium.ttf dejavu/DejaVuSansCondensed.ttf"          # registered as SFCompactText-Medium
-    "VelkText-Semibold.ttf dejavu/DejaVuSansCondensed-Bold.ttf"   # registered as SFCompactText-Semibold
-    "VelkSigns-Bold.ttf freefont/FreeSansBold.ttf")               # registered as Meiryo-Bold
+    "VelkText-Medium.ttf dejavu/DejaVuSansCondensed.ttf SFCompactText-Medium"
+    "VelkText-Semibold.ttf dejavu/DejaVuSansCondensed-Bold.ttf SFCompactText-Semibold"
+    "VelkSigns-Bold.ttf freefont/FreeSansBold.ttf Meiryo-Bold")
 
 set(velk_bundle_fonts "")
 foreach(copy ${velk_font_copies})
     string(REPLACE " " ";" copy "${copy}")
     list(GET copy 0 name)
     list(GET copy 1 source)
+    list(GET copy 2 family)
     if(NOT EXISTS "${VELK_SYSTEM_FONTS}/${source}")
         message(FATAL_ERROR "${VELK_SYSTEM_FONTS}/${source} not found: install fonts-dejavu-core, fonts-dejavu-extra and fonts-freefont-ttf (scripts/setup does)")
     endif()
     add_custom_command(
         OUTPUT "${VELK_BUNDLE_DIR}/${name}"
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${VELK_SYSTEM_FONTS}/${source}" "${VELK_BUNDLE_DIR}/${name}"
-        DEPENDS "${VELK_SYSTEM_FONTS}/${source}"
+        COMMAND velk_fontrename "${VELK_SYSTEM_FONTS}/${source}" "${VELK_BUNDLE_DIR}/${name}" "${family}"
+        DEPENDS velk_fontrename "${VELK_SYSTEM_FONTS}/${source}"
+        COMMENT "Naming ${name} ${family}"
         VERBATIM)
     list(APPEND velk_bundle_fonts "${VELK_BUNDLE_DIR}/${name}")
 endforeach()

@@ -1,21 +1,24 @@
 #include "app/Application.h"
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationActivation.h"
+#include "app/MainStoryboard.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationNotifications.h"
+#include "platform/AudioRouteMonitor.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
-#include "app/MainStoryboard.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SingleInstance.h"
-#include "ui_kit/Storyboard.h"
 #include "platform/UserDefaults.h"
+#include "ui_kit/Storyboard.h"
 #include "ui_kit/ViewController.h"
 #include "ui_kit/Window.h"
 
 #include "controls/BundleFonts.h"
+#include "model/VelkUserDefaults.h"
+#include "sound/SamplerPool.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,6 +28,10 @@
 #include <memory>
 
 namespace {
+
+// When the synthesizer of the first game is made, well after the first frame and long before a
+// user gets through the menus to a game.
+constexpr double soundPreparationDelay = 1.0;
 
 // Time for the first screen to settle (tints computed, first animations run) before a screenshot.
 constexpr double screenshotDelay = 0.8;
@@ -69,23 +76,14 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     std::unique_ptr<AppDelegate> delegate(makeDelegate());
     delegate->setWindow(&window);
 
-    // Whether the last activation was posted and no deactivation followed, so that one activation
-    // is never posted twice.
-    auto active = std::make_shared<bool>(false);
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
-        [delegate = delegate.get(), active](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) {
-                delegate->applicationDidBecomeActive();
-                if (!*active)
-                    NotificationCenter::defaultCenter().post(ApplicationNotification::didBecomeActive);
-                *active = true;
-            } else if (*active) {
-                *active = false;
-                delegate->applicationWillResignActive();
-            }
-        });
+    ApplicationActivation activation(delegate.get());
 
     delegate->didFinishLaunchingWithOptions();
+    // The first game then finds its synthesizer made and its sound font read.
+    Scheduler::main().after(soundPreparationDelay, [] {
+        const Sound sound = VelkUserDefaults().sound();
+        DispatchQueue::global(DispatchQueue::QoS::utility, [sound] { SamplerPool::shared().prepare(sound); });
+    });
     // Pending reminders are shown as desktop notifications for as long as the program runs.
     LocalNotificationCenter::current().startDelivering();
 
@@ -108,12 +106,13 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     }
     // The window's application state need not change at start-up; the first activation is posted
     // here so that the first sync runs once the root screen is in place.
-    DispatchQueue::main([active] {
-        if (!*active) {
-            *active = true;
-            NotificationCenter::defaultCenter().post(ApplicationNotification::didBecomeActive);
-        }
+    DispatchQueue::main([activation = QPointer<ApplicationActivation>(&activation)] {
+        if (activation)
+            activation->activateIfNeeded();
     });
+    // Route changes (headphones, another default output) are posted for as long as the program runs.
+    AudioRouteMonitor audioRoute;
+    audioRoute.start();
     const int code = QApplication::exec();
     delegate->applicationWillTerminate();
     return code;

@@ -1,11 +1,11 @@
 #include "app/BlurryTabBarController.h"
 
-#include "ui_kit/ColorHelpers.h"
-#include "platform/DispatchQueue.h"
-#include "ui_kit/ImageHelpers.h"
 #include "controls/ThemeBackground.h"
-#include "platform/UserDefaults.h"
 #include "model/VelkUserDefaults.h"
+#include "platform/Bundle.h"
+#include "platform/DispatchQueue.h"
+#include "platform/UserDefaults.h"
+#include "ui_kit/ColorHelpers.h"
 #include "ui_kit/VisualEffectView.h"
 #include "ui_kit/Window.h"
 
@@ -49,9 +49,10 @@ void BlurryTabBarController::viewDidLoad()
 void BlurryTabBarController::updateTintColors()
 {
     QPointer<TabBar> bar = tabBar();
-    DispatchQueue::global(DispatchQueue::QoS::userInitiated, [bar] {
-        const QImage image = imageNamed(themeImageName(VelkUserDefaults().themeIndex()));
-        const auto average = averageColor(image);
+    // Asked here: the screens are the main thread's.
+    const double scale = screenScale();
+    DispatchQueue::global(DispatchQueue::QoS::userInitiated, [bar, scale] {
+        const auto average = themeAverageColor(Bundle::main(), VelkUserDefaults().themeIndex(), scale);
         if (!average)
             return;
         const std::optional<QColor> selected = lighter(*average, -40);

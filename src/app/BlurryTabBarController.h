@@ -16,7 +16,8 @@ public:
     using TabBarController::TabBarController;
     ~BlurryTabBarController() override;
 
-    // Computes the tints from the theme picture off the main thread and applies them on it.
+    // Computes the tints from the theme picture's average colour off the main thread (the build
+    // stores that colour in the picture's file) and applies them on it.
     virtual void updateTintColors();
 
     [[nodiscard]] bool isObservingTheme() const { return themeObserver_.has_value(); }

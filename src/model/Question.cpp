@@ -9,27 +9,20 @@ Question::Question(TrainingMode mode)
 {
 }
 
-size_t Question::fieldHash(int kind, int value)
-{
-    // The kind is part of the hashed value, so that equal numbers in fields of different kinds
-    // (a note's raw value and an octave, say) do not cancel each other out in the join.
-    return qHashMulti(0, kind, value);
-}
-
 size_t Question::hashValue() const
 {
-    return fieldHash(modeField, trainingMode.rawValue());
+    size_t hash = 0;
+    const std::vector<Field> all = fields();
+    for (std::size_t position = 0; position < all.size(); ++position)
+        hash ^= qHashMulti(0, position, int(all[position].kind), all[position].value);
+    return hash;
 }
 
-QString Question::description() const
-{
-    return QStringLiteral("Question");
-}
+std::vector<Question::Field> Question::fields() const { return { { modeField, trainingMode.rawValue() } }; }
 
-QString Question::answerName() const
-{
-    return description();
-}
+QString Question::description() const { return QStringLiteral("Question"); }
+
+QString Question::answerName() const { return description(); }
 
 SolvaneQuestion::SolvaneQuestion(Pitch pitchToName, Pitch reference)
     : Question(TrainingMode::solvane)
@@ -38,17 +31,14 @@ SolvaneQuestion::SolvaneQuestion(Pitch pitchToName, Pitch reference)
 {
 }
 
-size_t SolvaneQuestion::hashValue() const
+std::vector<Question::Field> SolvaneQuestion::fields() const
 {
-    return fieldHash(modeField, trainingMode.rawValue()) ^ fieldHash(noteField, pitch.note.rawValue())
-        ^ fieldHash(noteField, referencePitch.note.rawValue()) ^ fieldHash(octaveField, pitch.octave)
-        ^ fieldHash(octaveField, referencePitch.octave);
+    return { { modeField, trainingMode.rawValue() }, { noteField, pitch.note.rawValue() },
+        { noteField, referencePitch.note.rawValue() }, { octaveField, pitch.octave },
+        { octaveField, referencePitch.octave } };
 }
 
-QString SolvaneQuestion::description() const
-{
-    return pitch.noteName();
-}
+QString SolvaneQuestion::description() const { return pitch.noteName(); }
 
 RootQuestion::RootQuestion(TrainingMode mode, Pitch rootPitch)
     : Question(mode)
@@ -69,21 +59,15 @@ IntervalQuestion::IntervalQuestion(TrainingMode mode, Pitch rootPitch, Interval 
 {
 }
 
-size_t IntervalQuestion::hashValue() const
+std::vector<Question::Field> IntervalQuestion::fields() const
 {
-    return fieldHash(modeField, trainingMode.rawValue()) ^ fieldHash(intervalField, interval.rawValue())
-        ^ fieldHash(noteField, root.note.rawValue()) ^ fieldHash(octaveField, root.octave);
+    return { { modeField, trainingMode.rawValue() }, { intervalField, interval.rawValue() },
+        { noteField, root.note.rawValue() }, { octaveField, root.octave } };
 }
 
-QString IntervalQuestion::description() const
-{
-    return interval.description();
-}
+QString IntervalQuestion::description() const { return interval.description(); }
 
-QString IntervalQuestion::answerName() const
-{
-    return interval.code();
-}
+QString IntervalQuestion::answerName() const { return interval.code(); }
 
 ChordQuestion::ChordQuestion(TrainingMode mode, Pitch rootPitch, Chord questionChord)
     : RootQuestion(mode, rootPitch)
@@ -91,18 +75,12 @@ ChordQuestion::ChordQuestion(TrainingMode mode, Pitch rootPitch, Chord questionC
 {
 }
 
-size_t ChordQuestion::hashValue() const
+std::vector<Question::Field> ChordQuestion::fields() const
 {
-    return fieldHash(modeField, trainingMode.rawValue()) ^ fieldHash(chordField, chord.rawValue())
-        ^ fieldHash(noteField, root.note.rawValue()) ^ fieldHash(octaveField, root.octave);
+    return { { modeField, trainingMode.rawValue() }, { chordField, chord.rawValue() },
+        { noteField, root.note.rawValue() }, { octaveField, root.octave } };
 }
 
-QString ChordQuestion::description() const
-{
-    return chord.description();
-}
+QString ChordQuestion::description() const { return chord.description(); }
 
-QString ChordQuestion::answerName() const
-{
-    return chord.code();
-}
+QString ChordQuestion::answerName() const { return chord.code(); }

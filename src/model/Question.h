@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // One exercise item. Questions are shared objects: every list that holds one (a learning day,
 // a game configuration, the game logic) sees the same object, so a root drawn for it is seen
@@ -22,19 +23,28 @@ public:
 
     TrainingMode trainingMode;
 
+    // Joins the hashes of the fields, each hashed together with its position, so that fields
+    // cannot cancel each other out (C4 against C5 without a reference, a pitch and its reference
+    // swapped).
     [[nodiscard]] virtual size_t hashValue() const;
     // The text shown for the question.
     [[nodiscard]] virtual QString description() const;
     // The text naming the right answer; it keys tallies and stored results.
     [[nodiscard]] virtual QString answerName() const;
 
-    // Two questions are equal when their hash values are.
-    friend bool operator==(const Question& lhs, const Question& rhs) { return lhs.hashValue() == rhs.hashValue(); }
+    // Two questions are equal when they have the same fields in the same places; equal questions
+    // have equal hash values.
+    friend bool operator==(const Question& lhs, const Question& rhs) { return lhs.fields() == rhs.fields(); }
 
 protected:
-    // A field's own hash; the question's hash joins its fields' hashes by exclusive or.
-    [[nodiscard]] static size_t fieldHash(int kind, int value);
     enum FieldKind { modeField, noteField, octaveField, intervalField, chordField };
+    struct Field {
+        FieldKind kind;
+        int value;
+        friend bool operator==(const Field&, const Field&) = default;
+    };
+    // The fields that make the question what it is, in a fixed order: the training mode first.
+    [[nodiscard]] virtual std::vector<Field> fields() const;
 };
 
 using QuestionPtr = std::shared_ptr<Question>;
@@ -47,9 +57,12 @@ public:
     Pitch pitch;
     Pitch referencePitch;
 
-    [[nodiscard]] size_t hashValue() const override;
     // The note's name in the current naming style, without the octave.
     [[nodiscard]] QString description() const override;
+
+protected:
+    // The mode, the pitch's note, the reference's note, the pitch's octave, the reference's octave.
+    [[nodiscard]] std::vector<Field> fields() const override;
 };
 
 // A question built on a root pitch, which is drawn anew each time when it was given as no note.
@@ -69,9 +82,13 @@ public:
 
     Interval interval;
 
-    [[nodiscard]] size_t hashValue() const override;
     [[nodiscard]] QString description() const override;
     [[nodiscard]] QString answerName() const override;
+
+protected:
+    // The mode, the interval, the root's note and the root's octave; whether the root is drawn
+    // anew is no part of the question's identity.
+    [[nodiscard]] std::vector<Field> fields() const override;
 };
 
 class ChordQuestion final : public RootQuestion {
@@ -80,7 +97,10 @@ public:
 
     Chord chord;
 
-    [[nodiscard]] size_t hashValue() const override;
     [[nodiscard]] QString description() const override;
     [[nodiscard]] QString answerName() const override;
+
+protected:
+    // The mode, the chord, the root's note and the root's octave.
+    [[nodiscard]] std::vector<Field> fields() const override;
 };

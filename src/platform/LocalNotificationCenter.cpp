@@ -4,6 +4,8 @@
 #include "platform/DesktopNotificationPresenter.h"
 #include "platform/DispatchQueue.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,38 @@ QDateTime nextOccurrence(const NotificationRequest& request, const QDateTime& no
 }
 
 bool isValidTime(int hour, int minute) { return hour >= 0 && hour < 24 && minute >= 0 && minute < 60; }
+
+std::mutex& authorizationMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<bool>& authorizationAnswer()
+{
+    static std::optional<bool> answer;
+    return answer;
+}
+
+std::optional<bool> authorizationAnswerForTesting()
+{
+    std::lock_guard lock(authorizationMutex());
+    return authorizationAnswer();
+}
+
+// Whether the desktop's notification service (org.freedesktop.Notifications on the session bus)
+// answers; a service started on demand is started by the call. Blocks, so call it off the main thread.
+bool notificationServiceAnswers()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("GetServerInformation"));
+    constexpr int timeoutMs = 5000;
+    return bus.call(call, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
+}
 
 }
 
@@ -185,8 +219,24 @@ void LocalNotificationCenter::requestAuthorization(
         std::lock_guard lock(mutex_);
         allowed = allowed_;
     }
-    DispatchQueue::global(DispatchQueue::QoS::utility,
-        [completion = std::move(completion), allowed] { completion(allowed, std::nullopt); });
+    const std::optional<bool> answer = authorizationAnswerForTesting();
+    DispatchQueue::global(DispatchQueue::QoS::utility, [completion = std::move(completion), allowed, answer] {
+        if (answer) {
+            completion(*answer, std::nullopt);
+        } else if (!allowed) {
+            completion(false, std::nullopt);
+        } else if (notificationServiceAnswers()) {
+            completion(true, std::nullopt);
+        } else {
+            completion(false, NotificationError { QStringLiteral("No desktop notification service answers.") });
+        }
+    });
+}
+
+void LocalNotificationCenter::setAuthorizationAnswerForTesting(std::optional<bool> answer)
+{
+    std::lock_guard lock(authorizationMutex());
+    authorizationAnswer() = answer;
 }
 
 void LocalNotificationCenter::startDelivering()

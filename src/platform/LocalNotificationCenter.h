@@ -55,8 +55,9 @@ public:
     [[nodiscard]] QList<NotificationRequest> pendingNotificationRequests() const;
     [[nodiscard]] QList<DeliveredNotification> deliveredNotifications() const;
 
-    // Asks whether notifications may be shown; the desktop has no such permission, so the
-    // answer is the same as whether adding requests is allowed. The completion runs on a worker thread.
+    // Asks whether notifications may be shown. The desktop asks the user nothing: they are granted
+    // when the desktop's notification service answers (and adding requests is allowed); without a
+    // service the answer is no, with an error that says why. The completion runs on a worker thread.
     void requestAuthorization(std::function<void(bool granted, std::optional<NotificationError> error)> completion);
 
     // From now on shows each pending request when its time comes, checking on the main
@@ -69,6 +70,9 @@ public:
     void setPresenter(std::shared_ptr<NotificationPresenter> presenter);
     void setClock(Clock clock);
     void setNotificationsAllowed(bool allowed);
+    // Tests: the answer every centre's requestAuthorization gives (a refusal, like a user's, comes
+    // without an error); none asks the desktop again.
+    static void setAuthorizationAnswerForTesting(std::optional<bool> answer);
 
 private:
     struct Pending {

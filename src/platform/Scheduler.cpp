@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 #include <cmath>
@@ -48,8 +49,8 @@ Scheduler::Id Scheduler::after(double seconds, Task task)
     {
         std::lock_guard lock(mutex_);
         id = nextId_++;
-        const double due = (virtual_ ? virtualNow_ : static_cast<double>(realClock_.nsecsElapsed()) / 1e9)
-            + std::max(0.0, seconds);
+        const double due
+            = (virtual_ ? virtualNow_ : static_cast<double>(realClock_.nsecsElapsed()) / 1e9) + std::max(0.0, seconds);
         tasks_.emplace(std::make_pair(due, id), std::move(task));
         if (virtual_)
             return id;
@@ -219,7 +220,15 @@ void Scheduler::advance(double seconds)
         nextVirtualFrame_ += frameInterval;
 }
 
-void delay(double seconds, Scheduler::Task closure)
+Scheduler::Id delay(double seconds, Scheduler::Task closure)
 {
-    Scheduler::main().after(seconds, std::move(closure));
+    return Scheduler::main().after(seconds, std::move(closure));
+}
+
+Scheduler::Id delay(double seconds, const QObject* owner, Scheduler::Task closure)
+{
+    return Scheduler::main().after(seconds, [owner = QPointer<const QObject>(owner), closure = std::move(closure)] {
+        if (owner)
+            closure();
+    });
 }

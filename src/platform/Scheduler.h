@@ -74,5 +74,10 @@ private:
     QTimer frameTimer_;
 };
 
-// Runs a closure on the main queue after a number of seconds.
-void delay(double seconds, Scheduler::Task closure);
+// Runs a closure on the main queue after a number of seconds. Cancel it with Scheduler::main().cancel(id).
+Scheduler::Id delay(double seconds, Scheduler::Task closure);
+
+// The same, bound to `owner`: when the closure falls due it runs only if the owner still exists,
+// so a pending step of a screen that has been dismissed and deleted does nothing at all. A null
+// owner runs nothing. Call it on the owner's thread (the main thread for screens and views).
+Scheduler::Id delay(double seconds, const QObject* owner, Scheduler::Task closure);

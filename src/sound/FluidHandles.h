@@ -18,7 +18,3 @@ struct FluidAudioDriverDeleter {
 using FluidSettings = std::unique_ptr<fluid_settings_t, FluidSettingsDeleter>;
 using FluidSynth = std::unique_ptr<fluid_synth_t, FluidSynthDeleter>;
 using FluidAudioDriver = std::unique_ptr<fluid_audio_driver_t, FluidAudioDriverDeleter>;
-
-// FluidSynth, and ALSA beneath it, report to stderr; a missing sound device must pass without a
-// word, and the program names a broken sound font itself.
-void silenceAudioLibraryMessages();

@@ -1,14 +1,14 @@
 #include "sound/SoundFontSampler.h"
 
 #include "platform/Bundle.h"
+#include "sound/AudioLibraries.h"
+#include "sound/AudioLibraryLog.h"
 
 #include <QFile>
 
-#include <omp.h>
-
 SoundFontSampler::SoundFontSampler()
 {
-    silenceAudioLibraryMessages();
+    AudioLibraryLog::capture();
     settings_.reset(new_fluid_settings());
     if (!settings_)
         installationError(QStringLiteral("cannot create the FluidSynth settings"));
@@ -16,6 +16,7 @@ SoundFontSampler::SoundFontSampler()
     fluid_settings_setnum(settings_.get(), "synth.gain", gain);
     fluid_settings_setint(settings_.get(), "synth.reverb.active", 0);
     fluid_settings_setint(settings_.get(), "synth.chorus.active", 0);
+    fluid_settings_setint(settings_.get(), "synth.polyphony", polyphony);
     synth_.reset(new_fluid_synth(settings_.get()));
     if (!synth_)
         installationError(QStringLiteral("cannot create the FluidSynth synthesizer"));
@@ -28,23 +29,24 @@ std::optional<QString> SoundFontSampler::loadSoundBankInstrument(const QString& 
     if (!path)
         return QStringLiteral("sound font \"%1\" is missing from %2").arg(file, bundle.resourcePath());
 
-    const QByteArray encodedPath = QFile::encodeName(*path);
-    // Checked first, so that no other loader of FluidSynth's (DLS) gets a say about a broken file.
-    if (!fluid_is_soundfont(encodedPath.constData()))
-        return QStringLiteral("sound font \"%1\" is no SoundFont 2 file (%2)").arg(file, *path);
+    // Nothing of the sound before goes on sounding in the new one.
+    fluid_synth_all_sounds_off(synth_.get(), -1);
 
-    // FluidSynth reads the samples with a team of OpenMP threads; for fonts of a few megabytes the
-    // team costs more than it saves, ten times more on a busy machine. Applies to this thread only.
-    omp_set_num_threads(1);
-
-    if (soundFontId_ != FLUID_FAILED) {
-        fluid_synth_sfunload(synth_.get(), soundFontId_, 1);
-        soundFontId_ = FLUID_FAILED;
+    int id = FLUID_FAILED;
+    if (const auto loaded = soundFonts_.find(*path); loaded != soundFonts_.end()) {
+        id = loaded->second;
+    } else {
+        const QByteArray encodedPath = QFile::encodeName(*path);
+        // Checked first, so that no other loader of FluidSynth's (DLS) gets a say about a broken
+        // file.
+        if (!fluid_is_soundfont(encodedPath.constData()))
+            return QStringLiteral("sound font \"%1\" is no SoundFont 2 file (%2)").arg(file, *path);
+        AudioLibraries::loadSoundFontsOnOneThread();
+        id = fluid_synth_sfload(synth_.get(), encodedPath.constData(), 0);
+        if (id == FLUID_FAILED)
+            return QStringLiteral("sound font \"%1\" cannot be read (%2)").arg(file, *path);
+        soundFonts_.emplace(*path, id);
     }
-    const int id = fluid_synth_sfload(synth_.get(), encodedPath.constData(), 0);
-    if (id == FLUID_FAILED)
-        return QStringLiteral("sound font \"%1\" cannot be read (%2)").arg(file, *path);
-    soundFontId_ = id;
     // Every channel plays the instrument, so a note sounds whatever channel it is struck on.
     for (int channel = 0; channel < fluid_synth_count_midi_channels(synth_.get()); ++channel) {
         if (fluid_synth_program_select(synth_.get(), channel, id, 0, preset) != FLUID_OK)

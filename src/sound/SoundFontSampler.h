@@ -3,24 +3,44 @@
 #include "sound/FluidHandles.h"
 #include "sound/Sampler.h"
 
-// A sampler on a FluidSynth synthesizer: dry (no reverb or chorus), one sound font at a time.
+#include <QString>
+
+#include <map>
+
+// A sampler on a FluidSynth synthesizer: dry (no reverb or chorus). It keeps every sound font it
+// has loaded, so that going back to an instrument played before costs only a preset change.
 class SoundFontSampler final : public Sampler {
 public:
     // Loud enough that a single note at velocity 80 is clearly heard, low enough that a four-note
     // chord of any of the instrument sounds stays below full scale.
     static constexpr double gain = 1.2;
 
+    // The most voices that can sound at once. A note takes up to two voices (the stereo samples
+    // of the piano); the most notes the program strikes and holds are the twelve keys of the tone
+    // generator's keyboard (a chord has four), and as many again may still ring out after their
+    // release. Beyond that FluidSynth ends the quietest releasing voice, which nobody hears. Far
+    // below FluidSynth's default of 256, whose voices take most of a synthesizer's making.
+    static constexpr int voicesPerNote = 2;
+    static constexpr int mostHeldNotes = 12;
+    static constexpr int polyphony = voicesPerNote * (mostHeldNotes + mostHeldNotes);
+
     // A synthesizer with no sound loaded.
     SoundFontSampler();
 
+    // Silences whatever still sounds, then plays the preset; a font loaded before is not read again.
     [[nodiscard]] std::optional<QString> loadSoundBankInstrument(
         const QString& name, int preset, const Bundle& bundle) override;
     void startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel) override;
     void stopNote(std::uint8_t note, std::uint8_t channel) override;
     void render(float* left, float* right, int frames) override;
 
+    // Whether the font of that file is loaded already.
+    [[nodiscard]] bool holdsSoundFont(const QString& path) const { return soundFonts_.contains(path); }
+    [[nodiscard]] int soundFontCount() const { return int(soundFonts_.size()); }
+
 private:
     FluidSettings settings_;
     FluidSynth synth_;
-    int soundFontId_ = FLUID_FAILED;
+    // FluidSynth's id of every font loaded, by file path.
+    std::map<QString, int> soundFonts_;
 };

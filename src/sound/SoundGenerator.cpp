@@ -1,17 +1,29 @@
 #include "sound/SoundGenerator.h"
 
+#include "model/VelkUserDefaults.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
-#include "sound/SoundFontSampler.h"
-#include "model/VelkUserDefaults.h"
+#include "sound/SamplerPool.h"
+
+namespace {
+
+SoundGenerator::SamplerFactory& testingFactory()
+{
+    static SoundGenerator::SamplerFactory factory;
+    return factory;
+}
+
+}
+
+void SoundGenerator::setSamplerFactoryForTesting(SamplerFactory factory) { testingFactory() = std::move(factory); }
 
 SoundGenerator::SoundGenerator(Sound sound)
-    : SoundGenerator(sound, std::make_shared<SoundFontSampler>())
+    : SoundGenerator(sound, testingFactory() ? nullptr : SamplerPool::shared().acquire(sound))
 {
 }
 
 SoundGenerator::SoundGenerator(Sound sound, std::shared_ptr<Sampler> sampler)
-    : sampler_(std::move(sampler))
+    : sampler_(testingFactory() ? testingFactory()(sound) : std::move(sampler))
     , engine_(std::make_unique<AudioEngine>())
     , self_(std::make_shared<SoundGenerator*>(this))
 {

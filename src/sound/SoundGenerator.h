@@ -1,15 +1,16 @@
 #pragma once
 
-#include "sound/AudioEngine.h"
 #include "model/Chord.h"
 #include "model/Interval.h"
 #include "model/Note.h"
 #include "model/Pitch.h"
 #include "model/Question.h"
-#include "sound/Sampler.h"
 #include "model/Sound.h"
+#include "sound/AudioEngine.h"
+#include "sound/Sampler.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -26,10 +27,19 @@ public:
     static constexpr std::uint8_t channel = 0;
     static constexpr double questionDuration = 3.0;
 
-    // Loads the sound's font from the main bundle; the engine does not run until start().
+    // Makes the sampler of every generator created from now on, including those made by
+    // SoundGenerator(Sound); tests use it to hear what screens play without a synthesizer. An
+    // empty function brings back the real sampler.
+    using SamplerFactory = std::function<std::shared_ptr<Sampler>(Sound)>;
+    static void setSamplerFactoryForTesting(SamplerFactory factory);
+
+    // Loads the sound's font from the main bundle into a sampler of the process's pool (ready
+    // from an earlier game when there was one); the engine does not run until start().
     // A missing or unreadable sound font stops the program with a message naming it.
     explicit SoundGenerator(Sound sound);
-    // The same on a sampler of the caller's (tests use one that records what it is told).
+    // The same on a sampler of the caller's (tests use one that records what it is told). The
+    // testing factory, when set, takes precedence even here, so that one test switch covers every
+    // generator a screen makes.
     SoundGenerator(Sound sound, std::shared_ptr<Sampler> sampler);
     ~SoundGenerator();
     SoundGenerator(const SoundGenerator&) = delete;

@@ -2,6 +2,8 @@
 
 #include "ui_kit/View.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -52,10 +54,34 @@ AlertController::AlertController(QString title, QString message, Style style)
 
 void AlertController::addAction(Action action) { actions_.push_back(std::move(action)); }
 
+int AlertController::preferredAction() const
+{
+    if (preferred_ >= 0 && preferred_ < int(actions_.size()))
+        return preferred_;
+    return actions_.size() == 1 ? 0 : -1;
+}
+
+bool AlertController::backAction()
+{
+    for (int i = 0; i < int(actions_.size()); ++i) {
+        if (actions_[std::size_t(i)].style == Action::Style::cancel) {
+            tapAction(i);
+            return true;
+        }
+    }
+    if (actions_.size() == 1) {
+        tapAction(0);
+        return true;
+    }
+    return false;
+}
+
 void AlertController::tapAction(int index)
 {
-    if (index < 0 || index >= int(actions_.size()))
+    // One answer per alert, however quickly the keys and clicks come.
+    if (index < 0 || index >= int(actions_.size()) || answered_)
         return;
+    answered_ = true;
     auto handler = actions_[std::size_t(index)].handler;
     dismiss(true, [handler] {
         if (handler)
@@ -72,6 +98,14 @@ std::shared_ptr<ViewControllerAnimatedTransitioning> AlertController::animationC
 std::shared_ptr<ViewControllerAnimatedTransitioning> AlertController::animationControllerForDismissed(ViewController*)
 {
     return std::make_shared<AlertFadeAnimationController>(false);
+}
+
+bool AlertController::emphasised(int index) const
+{
+    // The preferred action stands out; without one, the cancel action does.
+    if (preferred_ >= 0 && preferred_ < int(actions_.size()))
+        return index == preferred_;
+    return actions_[std::size_t(index)].style == Action::Style::cancel;
 }
 
 void AlertController::loadView()
@@ -106,14 +140,42 @@ void AlertController::loadView()
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: none; border-top: 1px solid #d0d0d0; "
-                           "font-size: 17px; %2 background: transparent; }")
+                           "font-size: 17px; %2 background: transparent; }"
+                           "QPushButton:focus { background: rgba(10, 132, 255, 38); }")
                 .arg(action.style == Action::Style::destructive ? QStringLiteral("#ff3b30") : QStringLiteral("#007aff"),
-                    action.style == Action::Style::cancel ? QStringLiteral("font-weight: 600;") : QString()));
+                    emphasised(i) ? QStringLiteral("font-weight: 600;") : QString()));
         connect(button, &QPushButton::clicked, this, [this, i] { tapAction(i); });
         View::addSubview(card_, button);
         buttons_.push_back(button);
     }
+    root->installEventFilter(this);
     setView(root);
+}
+
+void AlertController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    // The keyboard starts on the preferred button, so that Return and Space agree.
+    const int preferred = preferredAction();
+    if (preferred >= 0)
+        buttons_[std::size_t(preferred)]->setFocus(Qt::TabFocusReason);
+}
+
+bool AlertController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewIfLoaded() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // A focused button answers for itself; elsewhere Return means the preferred action.
+            const auto focused = std::find(buttons_.begin(), buttons_.end(), QApplication::focusWidget());
+            const int index = focused != buttons_.end() ? int(focused - buttons_.begin()) : preferredAction();
+            if (index >= 0) {
+                tapAction(index);
+                return true;
+            }
+        }
+    }
+    return ViewController::eventFilter(watched, event);
 }
 
 void AlertController::viewDidLayoutSubviews()

@@ -68,6 +68,8 @@ void Animator::propertyChanged(const Binding& binding, const Values& before)
     track.to = binding.model();
     property.tracks.push_back(std::move(track));
     ++group->remaining;
+    if (binding.view && std::find(group->views.begin(), group->views.end(), binding.view) == group->views.end())
+        group->views.push_back(binding.view);
 }
 
 Animator::Values Animator::lerp(const Values& from, const Values& to, double progress)
@@ -125,7 +127,29 @@ bool Animator::isAnimating(QObject* owner, int property) const
 
 void Animator::step()
 {
+    // A present callback or a completion may start or end animations (a layout function animating a
+    // child), which would change the tracks under the loop, and stepping again from inside it would
+    // recurse without end when that layout runs again. So the loop only computes, everything that
+    // calls out runs after it, and a step asked for meanwhile becomes one more pass, up to a bound.
+    if (stepping_) {
+        stepRequested_ = true;
+        return;
+    }
+    stepping_ = true;
+    constexpr int maximumPasses = 8;
+    for (int pass = 0; pass < maximumPasses; ++pass) {
+        stepRequested_ = false;
+        stepOnce();
+        if (!stepRequested_)
+            break;
+    }
+    stepping_ = false;
+}
+
+void Animator::stepOnce()
+{
     std::vector<std::pair<std::shared_ptr<Group>, bool>> ended;
+    std::vector<std::pair<Binding, Values>> presents;
     for (auto it = properties_.begin(); it != properties_.end();) {
         Property& property = it->second;
         if (!property.binding.view) {
@@ -159,12 +183,18 @@ void Animator::step()
         if (property.tracks.empty()) {
             Binding binding = property.binding;
             it = properties_.erase(it);
-            binding.present(binding.model());
+            Values model = binding.model();
+            presents.emplace_back(std::move(binding), std::move(model));
         } else {
             if (shown)
-                property.binding.present(*shown);
+                presents.emplace_back(property.binding, std::move(*shown));
             ++it;
         }
+    }
+    for (auto& [binding, values] : presents) {
+        // An earlier present may have destroyed the view.
+        if (binding.view)
+            binding.present(values);
     }
     for (auto& [group, finished] : ended)
         finishGroup(group, finished);
@@ -176,7 +206,10 @@ void Animator::finishGroup(const std::shared_ptr<Group>& group, bool finished)
     if (--group->remaining == 0 && group->completion) {
         auto completion = std::move(group->completion);
         group->completion = nullptr;
-        completion(group->finished);
+        const bool viewGone = group->animatedObjectDestroyed
+            || std::any_of(group->views.begin(), group->views.end(), [](const auto& view) { return view.isNull(); });
+        if (!viewGone)
+            completion(group->finished);
     }
 }
 
@@ -227,12 +260,30 @@ void Animator::revertAnimations(QWidget* container)
         true);
 }
 
+void Animator::forgetAnimations(QWidget* container)
+{
+    for (auto it = properties_.begin(); it != properties_.end();) {
+        QWidget* target = it->second.binding.view;
+        if (target && (target == container || container->isAncestorOf(target))) {
+            for (const Track& track : it->second.tracks) {
+                track.group->animatedObjectDestroyed = true;
+                --track.group->remaining;
+            }
+            it = properties_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void Animator::forget(QObject* owner)
 {
     for (auto it = properties_.begin(); it != properties_.end();) {
         if (it->first.first == owner) {
-            for (const Track& track : it->second.tracks)
+            for (const Track& track : it->second.tracks) {
+                track.group->animatedObjectDestroyed = true;
                 --track.group->remaining;
+            }
             it = properties_.erase(it);
         } else {
             ++it;

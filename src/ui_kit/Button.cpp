@@ -1,9 +1,11 @@
 #include "ui_kit/Button.h"
 
+#include "ui_kit/FocusRing.h"
 #include "ui_kit/StretchableImage.h"
 #include "ui_kit/View.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,7 +13,7 @@ Button::Button(QWidget* parent)
     : QAbstractButton(parent)
 {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 template <typename T> std::optional<T> Button::lookup(const QMap<ControlState, T>& map, ControlState state)
@@ -153,6 +155,12 @@ void Button::paintEvent(QPaintEvent*)
     drawStretchableImage(painter, rect(), currentBackgroundImage());
     if (const std::optional<AttributedString> title = displayedTitle())
         title->draw(painter, QRectF(rect()) - titleEdgeInsets_, Qt::AlignCenter);
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        // Round buttons get a round ring.
+        const double radius = std::abs(width() - height()) < 2 ? width() / 2.0 : std::min(12.0, height() / 2.0);
+        FocusRing::paint(painter, QRectF(rect()), radius);
+    }
 }
 
 void Button::mousePressEvent(QMouseEvent* event)
@@ -163,6 +171,20 @@ void Button::mousePressEvent(QMouseEvent* event)
         return;
     }
     QAbstractButton::mousePressEvent(event);
+}
+
+void Button::keyPressEvent(QKeyEvent* event)
+{
+    // A button that takes no touches takes no keys either.
+    if (!View::isUserInteractionEnabled(this) || testAttribute(Qt::WA_TransparentForMouseEvents)) {
+        event->ignore();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void Button::changeEvent(QEvent* event)

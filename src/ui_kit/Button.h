@@ -13,7 +13,8 @@
 enum class ControlState { normal, highlighted, disabled, selected };
 
 // A push button with a title, a styled title, a title colour and a background image for each
-// state; a state without its own falls back to the normal state's.
+// state; a state without its own falls back to the normal state's. It takes focus with Tab (not with
+// a click) and fires with Space, Return or Enter; focused, it shows a focus ring.
 class Button : public QAbstractButton {
     Q_OBJECT
 
@@ -56,6 +57,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -1,11 +1,13 @@
 #include "ui_kit/CollectionView.h"
 
 #include "platform/Bundle.h"
-#include "ui_kit/LayoutConstraint.h"
+#include "ui_kit/FocusRing.h"
+#include "ui_kit/ScrollBarStyle.h"
+#include "ui_kit/ScrollOffset.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QScroller>
 
 CollectionViewCell::CollectionViewCell(QWidget* parent)
     : View(parent)
@@ -28,13 +30,25 @@ QSizeF CollectionViewDelegate::sizeForItemAt(CollectionView& collectionView, Ind
 CollectionView::CollectionView(ScrollDirection direction, QWidget* parent)
     : QAbstractScrollArea(parent)
     , direction_(direction)
+    , offset_(new ScrollOffset(this, [this](QPointF offset) { showOffset(offset); }))
+    , focusRing_(new FocusRing(viewport()))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(direction == ScrollDirection::vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    applySlimScrollBarStyle(verticalScrollBar());
+    applySlimScrollBarStyle(horizontalScrollBar());
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+}
+
+CollectionView::~CollectionView() = default;
+
+QSize CollectionView::sightSize() const
+{
+    // Until the list is shown its viewport has not been laid out; the room it will have is known.
+    return viewport()->isVisible() ? viewport()->size() : maximumViewportSize();
 }
 
 void CollectionView::setSpacing(double interItem, double line)
@@ -69,7 +83,7 @@ void CollectionView::computeGeometry()
 {
     frames_.clear();
     const int count = dataSource_ ? dataSource_->numberOfItemsInSection(*this, 0) : 0;
-    const double width = viewport()->width();
+    const double width = sightSize().width();
     double x = inset_.left();
     double y = inset_.top();
     double lineHeight = 0;
@@ -87,10 +101,10 @@ void CollectionView::computeGeometry()
         right = std::max(right, x - interItemSpacing_);
     }
     contentSize_ = QSizeF(right + inset_.right(), y + lineHeight + inset_.bottom());
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentSize_.width())) - viewport()->width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentSize_.height())) - viewport()->height()));
-    horizontalScrollBar()->setPageStep(viewport()->width());
-    verticalScrollBar()->setPageStep(viewport()->height());
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentSize_.width())) - sightSize().width()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentSize_.height())) - sightSize().height()));
+    horizontalScrollBar()->setPageStep(sightSize().width());
+    verticalScrollBar()->setPageStep(sightSize().height());
 }
 
 void CollectionView::reloadData()
@@ -101,6 +115,10 @@ void CollectionView::reloadData()
     }
     visible_.clear();
     computeGeometry();
+    if (selectedItem_ >= int(frames_.size()))
+        selectedItem_ = -1;
+    if (currentItem_ >= int(frames_.size()))
+        currentItem_ = -1;
     layoutVisible();
 }
 
@@ -109,7 +127,7 @@ void CollectionView::layoutVisible()
     if (!dataSource_)
         return;
     const QPointF offset = contentOffset();
-    const QRectF sight(offset, QSizeF(viewport()->size()));
+    const QRectF sight(offset, QSizeF(sightSize()));
     // Cells that left the sight go back to the pool first, so the items coming in can reuse them.
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (it->first < int(frames_.size()) && frames_[std::size_t(it->first)].intersects(sight)) {
@@ -128,10 +146,13 @@ void CollectionView::layoutVisible()
         if (!cell) {
             cell = dataSource_->cellForItemAt(*this, { 0, item });
             View::addSubview(viewport(), cell);
+            if (cell->isSelected() != (item == selectedItem_))
+                cell->setSelected(item == selectedItem_);
         }
         cell->setGeometry(frame.translated(-offset).toRect());
         cell->show();
     }
+    updateFocusRing();
 }
 
 std::vector<CollectionViewCell*> CollectionView::visibleCells() const
@@ -153,79 +174,316 @@ QRectF CollectionView::frameForItemAt(IndexPath indexPath) const
     return indexPath.row >= 0 && indexPath.row < int(frames_.size()) ? frames_[std::size_t(indexPath.row)] : QRectF();
 }
 
-QPointF CollectionView::contentOffset() const
+QPointF CollectionView::contentOffset() const { return offset_->presentationValue(); }
+
+QPointF CollectionView::maximumOffset() const
 {
-    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return QPointF(std::max(0.0, contentSize_.width() - sightSize().width()),
+        std::max(0.0, contentSize_.height() - sightSize().height()));
+}
+
+QPointF CollectionView::clamped(QPointF offset) const
+{
+    const QPointF most = maximumOffset();
+    return QPointF(std::clamp(offset.x(), 0.0, most.x()), std::clamp(offset.y(), 0.0, most.y()));
 }
 
 void CollectionView::setContentOffset(QPointF offset, bool animated)
 {
     if (!animated) {
-        horizontalScrollBar()->setValue(int(std::lround(offset.x())));
-        verticalScrollBar()->setValue(int(std::lround(offset.y())));
+        // Inside a screen's animation block the offset moves with that block.
+        offset_->setValue(offset);
         return;
     }
-    // The offset moves as a layout constant would, on the frame clock.
-    auto* x = new LayoutConstraint(viewport(), contentOffset().x());
-    auto* y = new LayoutConstraint(viewport(), contentOffset().y());
-    QPointer<CollectionView> self(this);
-    View::setLayoutFunction(viewport(), [self, x, y] {
-        if (!self)
-            return;
-        self->horizontalScrollBar()->setValue(int(std::lround(x->presentationConstant())));
-        self->verticalScrollBar()->setValue(int(std::lround(y->presentationConstant())));
-    });
-    View::animate(
-        0.3, 0, AnimationOption::curveEaseInOut,
-        [&] {
-            x->setConstant(offset.x());
-            y->setConstant(offset.y());
-        },
-        [self, x, y](bool) {
-            if (self)
-                View::setLayoutFunction(self->viewport(), {});
-            x->deleteLater();
-            y->deleteLater();
-        });
+    offset_->stop();
+    View::animate(0.3, 0, AnimationOption::curveEaseInOut | AnimationOption::allowUserInteraction,
+        [&] { offset_->setValue(offset); });
+}
+
+void CollectionView::showOffset(QPointF offset)
+{
+    showingOffset_ = true;
+    horizontalScrollBar()->setValue(int(std::lround(offset.x())));
+    verticalScrollBar()->setValue(int(std::lround(offset.y())));
+    showingOffset_ = false;
+    layoutVisible();
+}
+
+void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, bool animated)
+{
+    const QRectF frame = frameForItemAt(indexPath);
+    if (frame.isNull() || position == ScrollPosition::none)
+        return;
+    QPointF target = offset_->value();
+    const QSizeF bounds(sightSize());
+    switch (position) {
+    case ScrollPosition::left:
+        target.setX(frame.left());
+        break;
+    case ScrollPosition::centeredHorizontally:
+        target.setX(frame.center().x() - bounds.width() / 2);
+        break;
+    case ScrollPosition::right:
+        target.setX(frame.right() - bounds.width());
+        break;
+    case ScrollPosition::top:
+        target.setY(frame.top());
+        break;
+    case ScrollPosition::centeredVertically:
+        target.setY(frame.center().y() - bounds.height() / 2);
+        break;
+    case ScrollPosition::bottom:
+        target.setY(frame.bottom() - bounds.height());
+        break;
+    case ScrollPosition::none:
+        break;
+    }
+    setContentOffset(clamped(target), animated);
+}
+
+void CollectionView::selectItem(IndexPath indexPath, bool animated, ScrollPosition position)
+{
+    if (indexPath.row < 0 || indexPath.row >= int(frames_.size()))
+        return;
+    if (selectedItem_ != indexPath.row) {
+        if (CollectionViewCell* old = cellForItemAt({ 0, selectedItem_ }))
+            old->setSelected(false);
+        selectedItem_ = indexPath.row;
+        if (CollectionViewCell* cell = cellForItemAt(indexPath))
+            cell->setSelected(true);
+    }
+    scrollToItem(indexPath, position, animated);
+}
+
+void CollectionView::deselectItem(IndexPath indexPath)
+{
+    if (indexPath.row != selectedItem_)
+        return;
+    if (CollectionViewCell* cell = cellForItemAt(indexPath))
+        cell->setSelected(false);
+    selectedItem_ = -1;
+}
+
+std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const
+{
+    if (selectedItem_ < 0)
+        return {};
+    return { IndexPath { 0, selectedItem_ } };
+}
+
+std::optional<IndexPath> CollectionView::currentItem() const
+{
+    if (currentItem_ < 0)
+        return std::nullopt;
+    return IndexPath { 0, currentItem_ };
 }
 
 void CollectionView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     computeGeometry();
+    if (clamped(contentOffset()) != contentOffset() && !offset_->isAnimating())
+        offset_->jump(clamped(contentOffset()));
     layoutVisible();
 }
 
-void CollectionView::scrollContentsBy(int, int) { layoutVisible(); }
+void CollectionView::scrollContentsBy(int, int)
+{
+    // The scroll bar moved by itself (wheel, a shrinking range): the offset follows.
+    if (!showingOffset_)
+        offset_->jump(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+}
 
 bool CollectionView::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        pressPosition_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    case QEvent::Resize:
+        // The viewport changes size also when a scroll bar comes or goes.
+        computeGeometry();
+        layoutVisible();
+        return QAbstractScrollArea::viewportEvent(event);
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return true;
+        // The ring marks the keyboard's place; the pointer needs none.
+        keyboardInUse_ = false;
+        offset_->stop();
+        drag_.press(mouse->position());
         pressedItem_ = -1;
         for (const auto& [item, cell] : visible_) {
-            if (cell->geometry().contains(pressPosition_))
+            if (cell->geometry().contains(mouse->position().toPoint()))
                 pressedItem_ = item;
         }
         return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!drag_.isPressed())
+            return true;
+        drag_.move(mouse->position());
+        if (drag_.isDragging()) {
+            QPointF delta = drag_.takeDelta();
+            if (direction_ == ScrollDirection::horizontal)
+                delta.setY(0);
+            else
+                delta.setX(0);
+            offset_->jump(clamped(contentOffset() - delta));
+        }
+        return true;
+    }
     case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!drag_.isPressed())
+            return true;
+        const bool dragged = drag_.isDragging();
+        QPointF velocity = -drag_.release(mouse->position());
         const int item = pressedItem_;
         pressedItem_ = -1;
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (item >= 0 && (at - pressPosition_).manhattanLength() <= 8 && delegate_)
-            delegate_->didSelectItemAt(*this, { 0, item });
+        if (dragged) {
+            if (direction_ == ScrollDirection::horizontal)
+                velocity.setY(0);
+            else
+                velocity.setX(0);
+            offset_->fling(velocity, QRectF(QPointF(0, 0), QSizeF(maximumOffset().x(), maximumOffset().y())));
+            return true;
+        }
+        const auto found = visible_.find(item);
+        if (item >= 0 && found != visible_.end() && found->second->geometry().contains(mouse->position().toPoint())) {
+            currentItem_ = item;
+            selectItem({ 0, item }, false, ScrollPosition::none);
+            if (delegate_)
+                delegate_->didSelectItemAt(*this, { 0, item });
+        }
         return true;
     }
     case QEvent::Wheel:
         if (direction_ == ScrollDirection::horizontal) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta / 2);
+            const int before = horizontalScrollBar()->value();
+            horizontalScrollBar()->setValue(before - delta / 2);
+            // At its end the strip lets the wheel scroll what it lies in.
+            if (horizontalScrollBar()->value() == before) {
+                wheel->ignore();
+                return false;
+            }
             return true;
         }
         return QAbstractScrollArea::viewportEvent(event);
     default:
         return QAbstractScrollArea::viewportEvent(event);
     }
+}
+
+void CollectionView::moveCurrentItem(int step)
+{
+    if (frames_.empty())
+        return;
+    const int next = currentItem_ < 0 ? (step > 0 ? 0 : int(frames_.size()) - 1)
+                                      : std::clamp(currentItem_ + step, 0, int(frames_.size()) - 1);
+    currentItem_ = next;
+    // Keep the current item in sight, moving no further than needed.
+    const QRectF frame = frames_[std::size_t(next)];
+    const QRectF sight(offset_->value(), QSizeF(sightSize()));
+    if (direction_ == ScrollDirection::horizontal) {
+        if (frame.left() < sight.left())
+            scrollToItem({ 0, next }, ScrollPosition::left, true);
+        else if (frame.right() > sight.right())
+            scrollToItem({ 0, next }, ScrollPosition::right, true);
+    } else {
+        if (frame.top() < sight.top())
+            scrollToItem({ 0, next }, ScrollPosition::top, true);
+        else if (frame.bottom() > sight.bottom())
+            scrollToItem({ 0, next }, ScrollPosition::bottom, true);
+    }
+    updateFocusRing();
+}
+
+void CollectionView::keyPressEvent(QKeyEvent* event)
+{
+    keyboardInUse_ = true;
+    const bool horizontal = direction_ == ScrollDirection::horizontal;
+    switch (event->key()) {
+    case Qt::Key_Right:
+        moveCurrentItem(1);
+        return;
+    case Qt::Key_Left:
+        moveCurrentItem(-1);
+        return;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (horizontal)
+            break;
+        {
+            // One line down or up: the nearest item below or above the current one.
+            const int from = std::max(currentItem_, 0);
+            const QRectF here = frames_.empty() ? QRectF() : frames_[std::size_t(from)];
+            const bool down = event->key() == Qt::Key_Down;
+            int best = -1;
+            for (int i = 0; i < int(frames_.size()); ++i) {
+                const QRectF f = frames_[std::size_t(i)];
+                if (down ? f.top() <= here.bottom() : f.bottom() >= here.top())
+                    continue;
+                if (best < 0
+                    || std::abs(f.center().y() - here.center().y())
+                            + std::abs(f.center().x() - here.center().x()) / 1000
+                        < std::abs(frames_[std::size_t(best)].center().y() - here.center().y())
+                            + std::abs(frames_[std::size_t(best)].center().x() - here.center().x()) / 1000)
+                    best = i;
+            }
+            if (best >= 0)
+                moveCurrentItem(best - currentItem_);
+        }
+        return;
+    case Qt::Key_Home:
+        moveCurrentItem(-int(frames_.size()));
+        return;
+    case Qt::Key_End:
+        moveCurrentItem(int(frames_.size()));
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentItem_ >= 0) {
+            selectItem({ 0, currentItem_ }, true, ScrollPosition::none);
+            if (delegate_)
+                delegate_->didSelectItemAt(*this, { 0, currentItem_ });
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CollectionView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        keyboardInUse_ = true;
+    const Qt::FocusReason reason = event->reason();
+    if (currentItem_ < 0 && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+        currentItem_ = selectedItem_;
+        moveCurrentItem(currentItem_ < 0 ? 1 : 0);
+    }
+    updateFocusRing();
+}
+
+void CollectionView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    updateFocusRing();
+}
+
+void CollectionView::updateFocusRing()
+{
+    const auto found = hasFocus() && keyboardInUse_ ? visible_.find(currentItem_) : visible_.end();
+    if (found == visible_.end()) {
+        focusRing_->hide();
+        return;
+    }
+    const QRect frame = found->second->geometry();
+    focusRing_->showAround(frame.adjusted(-1, -1, 1, 1), std::min(frame.height(), frame.width()) / 2.0);
 }

@@ -5,11 +5,38 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// Marks the recognizers that swipe controllers add, so that a later attach finds them.
+const char* const swipeRecognizerName = "velkSwipeInteraction";
+
+}
+
+SwipeInteractionController::~SwipeInteractionController()
+{
+    // Later, not at once: the controller may be going away inside one of its recognizer's events.
+    // Until then the recognizer finds the controller gone and does nothing.
+    if (recognizer_)
+        recognizer_->deleteLater();
+}
+
 void SwipeInteractionController::attach(ViewController* screen)
 {
+    delete recognizer_;
     viewController_ = screen;
-    new ScreenEdgePanGestureRecognizer(
-        screen->view(), [this](ScreenEdgePanGestureRecognizer& gesture) { handleGesture(gesture); });
+    if (!screen)
+        return;
+    QWidget* view = screen->view();
+    // A screen that attaches a new controller at each appearance keeps only the newest.
+    for (auto* earlier : view->findChildren<ScreenEdgePanGestureRecognizer*>(
+             QString::fromLatin1(swipeRecognizerName), Qt::FindDirectChildrenOnly))
+        delete earlier;
+    recognizer_ = new ScreenEdgePanGestureRecognizer(
+        view, [this, alive = std::weak_ptr<int>(lifetime_)](ScreenEdgePanGestureRecognizer& gesture) {
+            if (!alive.expired())
+                handleGesture(gesture);
+        });
+    recognizer_->setObjectName(QString::fromLatin1(swipeRecognizerName));
 }
 
 void SwipeInteractionController::handleGesture(ScreenEdgePanGestureRecognizer& gesture)

@@ -1,8 +1,10 @@
 #include "ui_kit/TabBarController.h"
 
+#include "ui_kit/FocusRing.h"
 #include "ui_kit/ImageHelpers.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -39,6 +41,8 @@ protected:
             painter.drawText(
                 QRect(area.left(), area.top() + 35, area.width(), 16), Qt::AlignHCenter | Qt::AlignTop, item.title);
         }
+        if (bar_->hasFocus() && !bar_->itemList_.empty())
+            FocusRing::paint(painter, QRectF(bar_->itemRect(bar_->selected_)).adjusted(4, 2, -4, -2), 10);
     }
 
 private:
@@ -60,6 +64,7 @@ TabBar::TabBar(QWidget* parent)
     , items_(new ItemLayer(this))
 {
     items_->show();
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TabBar::setItems(const std::vector<TabBarItem*>& items)
@@ -119,6 +124,35 @@ void TabBar::mouseReleaseEvent(QMouseEvent* event)
             return;
         }
     }
+}
+
+void TabBar::keyPressEvent(QKeyEvent* event)
+{
+    const int count = int(itemList_.size());
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (selected_ > 0)
+            emit itemTapped(selected_ - 1);
+        return;
+    case Qt::Key_Right:
+        if (selected_ + 1 < count)
+            emit itemTapped(selected_ + 1);
+        return;
+    default:
+        View::keyPressEvent(event);
+    }
+}
+
+void TabBar::focusInEvent(QFocusEvent* event)
+{
+    View::focusInEvent(event);
+    items_->update();
+}
+
+void TabBar::focusOutEvent(QFocusEvent* event)
+{
+    View::focusOutEvent(event);
+    items_->update();
 }
 
 TabBarController::TabBarController(QObject* parent)

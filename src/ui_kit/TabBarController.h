@@ -11,7 +11,8 @@
 
 // The bar of tab items at the bottom of a tab bar controller. It draws its background image (if
 // any) and, on top of its subviews, the items: icon and title in the tint colour for the selected
-// item and the unselected tint for the others.
+// item and the unselected tint for the others. It takes focus with Tab; the arrow keys then choose
+// the tab to its left or right.
 class TabBar final : public View {
     Q_OBJECT
 
@@ -43,6 +44,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Items are drawn above the subviews (the blur lies among them).

@@ -81,7 +81,9 @@ public:
 
     // Block animations: every animatable change that `animations` makes moves from its current
     // value to the new one over `duration` seconds, after `delay`; `completion` runs on the main
-    // queue when all have ended (finished = false when they were removed early).
+    // queue when all have ended (finished = false when they were removed early). Once a view that
+    // the animations touched has been destroyed the completion does nothing at all, so a completion
+    // of a dismissed and deleted screen never runs on freed memory.
     static void animate(double duration, const std::function<void()>& animations, Completion completion = {});
     static void animate(double duration, double delay, AnimationOptions options,
         const std::function<void()>& animations, Completion completion = {});

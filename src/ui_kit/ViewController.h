@@ -56,8 +56,6 @@ public:
     [[nodiscard]] ViewControllerTransitioningDelegate* transitioningDelegate() const { return transitioningDelegate_; }
     // Not owned; the delegate must outlive the screen's transitions (usually it is the presenting screen).
     void setTransitioningDelegate(ViewControllerTransitioningDelegate* delegate) { transitioningDelegate_ = delegate; }
-    [[nodiscard]] bool isBeingPresented() const { return beingPresented_; }
-    [[nodiscard]] bool isBeingDismissed() const { return beingDismissed_; }
 
     // Containment.
     void addChild(ViewController* child);
@@ -89,9 +87,20 @@ public:
     [[nodiscard]] virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::defaultStyle; }
 
     // Appearance bookkeeping, driven by presentation, containment and the tab bar.
+    enum class Appearance { disappeared, appearing, appeared, disappearing };
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
-    [[nodiscard]] bool isVisible() const { return visible_; }
+    [[nodiscard]] Appearance appearance() const { return appearance_; }
+    // Appeared, and still counted as on screen while a transition that began after that runs.
+    [[nodiscard]] bool isVisible() const
+    {
+        return appearance_ == Appearance::appeared
+            || (appearance_ != Appearance::disappeared && visibleBeforeTransition_);
+    }
+
+    // The screen's back or close action, run by the window for the Esc key; false when the screen has
+    // none (the default), so that the key goes on to the screen below in the window's order.
+    virtual bool backAction() { return false; }
 
 protected:
     // Builds the view; the default makes a plain View. Subclasses lay out their content here or in
@@ -118,7 +127,6 @@ private:
     QPointer<ViewController> presented_;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::fullScreen;
     ViewControllerTransitioningDelegate* transitioningDelegate_ = nullptr;
-    bool beingPresented_ = false;
     bool beingDismissed_ = false;
     QPointer<ViewController> parent_;
     std::vector<ViewController*> children_;
@@ -126,8 +134,11 @@ private:
     QString identifier_;
     QString title_;
     TabBarItem tabBarItem_;
-    bool visible_ = false;
-    int appearanceState_ = 0; // 0 none, 1 appearing, -1 disappearing
+    Appearance appearance_ = Appearance::disappeared;
+    // Whether the screen counted as on screen when its current transition began.
+    bool visibleBeforeTransition_ = false;
     bool appearanceAnimated_ = false;
     QPointer<Window> window_;
+    // Where the keyboard focus was when this screen was presented.
+    QPointer<QWidget> returnFocus_;
 };

@@ -1,7 +1,7 @@
 #include "ui_kit/ViewLayer.h"
 
-#include "ui_kit/Animator.h"
 #include "platform/Scheduler.h"
+#include "ui_kit/Animator.h"
 #include "ui_kit/View.h"
 
 #include <QImage>
@@ -272,7 +272,10 @@ double ViewLayer::parentTime() const
 void ViewLayer::beginContentTransition(TransitionStyle style)
 {
     transitionStyle_ = style;
-    transitionSnapshot_ = view_->grab();
+    // Only a view on screen has a picture to move from. Grabbing one outside a shown window would
+    // make Qt create its hidden tree natively and deliver its pending resizes with updates off,
+    // leaving what those resizes add (the cells of a list) never drawn.
+    transitionSnapshot_ = view_->isVisible() ? view_->grab() : QPixmap();
     transitionProgress_ = 0;
     const Animator::Values before { 0 };
     Animator::Binding binding;

@@ -3,6 +3,7 @@
 #include "ui_kit/View.h"
 #include "ui_kit/ViewController.h"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 namespace {
@@ -15,6 +16,7 @@ Window::Window(QWidget* parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("velk"));
+    setMinimumSize(minimumSize);
     resize(defaultSize);
     setAttribute(Qt::WA_AcceptTouchEvents);
 }
@@ -48,12 +50,17 @@ void Window::setRootViewController(ViewController* root)
     view->show();
     if (shown)
         root->endAppearanceTransition();
+    settleFocus();
 }
 
 void Window::makeKeyAndVisible()
 {
     key = this;
     const bool wasVisible = isVisible();
+    // The window itself holds the keyboard at first, so that no control shows a focus ring before
+    // the user reaches for Tab.
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
     show();
     if (!wasVisible && root_ && !root_->isVisible()) {
         root_->beginAppearanceTransition(true, false);
@@ -82,4 +89,85 @@ void Window::resizeEvent(QResizeEvent* event)
         if (child->objectName() == QLatin1String("velkTransitionContainer"))
             child->setGeometry(rect());
     }
+}
+
+bool Window::isTransitionRunning() const
+{
+    for (QWidget* child : View::subviews(this)) {
+        if (child->objectName() == QLatin1String("velkTransitionContainer") && !child->isHidden())
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The screen's inner screens first (the selected tab, embedded screens), then the screen itself.
+bool runBackAction(ViewController* screen, const std::function<std::vector<ViewController*>(ViewController*)>& inner)
+{
+    for (ViewController* child : inner(screen)) {
+        if (runBackAction(child, inner))
+            return true;
+    }
+    return screen->backAction();
+}
+
+}
+
+bool Window::performBackAction()
+{
+    ViewController* top = topViewController();
+    if (!top || isTransitionRunning() || top->beingDismissed_)
+        return false;
+    return runBackAction(top, [](ViewController* screen) { return screen->childrenForAppearance(); });
+}
+
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        performBackAction();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Window::focusNextPrevChild(bool next)
+{
+    const ViewController* top = topViewController();
+    QWidget* area = top ? top->viewIfLoaded() : nullptr;
+    if (!area || isTransitionRunning())
+        return true;
+    auto takesTab = [&](QWidget* w) {
+        return w != this && area->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) && !w->testAttribute(Qt::WA_TransparentForMouseEvents);
+    };
+    QWidget* start = focusWidget() ? focusWidget() : this;
+    QWidget* candidate = start;
+    // The focus chain is a ring: once round is enough.
+    for (int steps = 0; steps < 10000; ++steps) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == start)
+            break;
+        if (takesTab(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+void Window::settleFocus(QWidget* preferred)
+{
+    const ViewController* top = topViewController();
+    QWidget* area = top ? top->viewIfLoaded() : nullptr;
+    if (!area)
+        return;
+    if (preferred && area->isAncestorOf(preferred) && preferred->isVisibleTo(this) && preferred->isEnabled()) {
+        preferred->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* focused = focusWidget();
+    if (focused && focused != this && !area->isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
 }

@@ -7,13 +7,19 @@
 #include "ui_kit/ViewController.h"
 
 // The program's window: it shows the root screen and, above it, every screen presented on top,
-// each filling the window whatever its size.
+// each filling the window whatever its size. It opens at a phone-like portrait size and may be made
+// larger; the screens lay themselves out for the size they get.
+//
+// The keyboard stays with the screen on top: Tab and Shift+Tab move only among its controls (those
+// that take clicks), and Esc runs its back action (see ViewController::backAction()).
 class Window final : public QWidget {
     Q_OBJECT
 
 public:
     // A phone-like portrait size for the first opening.
     static constexpr QSize defaultSize { 414, 800 };
+    // The window is not made smaller than this: the screens' layouts need the room.
+    static constexpr QSize minimumSize { 320, 540 };
 
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
@@ -31,9 +37,22 @@ public:
     // The screen on top (the last presented one, else the root).
     [[nodiscard]] ViewController* topViewController() const;
 
+    // Runs the back action of the screen on top, or of the screens it shows inside it (innermost
+    // first); false when none has one or a transition is under way.
+    bool performBackAction();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    friend class Presentation;
+    // Keeps the keyboard focus on the screen on top after a presentation or dismissal: `preferred`
+    // (where the focus was before the screen now on top was covered) when it can still take it,
+    // else nowhere in particular.
+    void settleFocus(QWidget* preferred = nullptr);
+    [[nodiscard]] bool isTransitionRunning() const;
+
     QPointer<ViewController> root_;
 };

@@ -1,6 +1,7 @@
 #include "app/BlurryTabBarController.h"
-#include "platform/DispatchQueue.h"
 #include "TemporarySettings.h"
+#include "controls/ThemeBackground.h"
+#include "platform/DispatchQueue.h"
 #include "ui_kit/VisualEffectView.h"
 #include "ui_kit/Window.h"
 
@@ -17,10 +18,12 @@ QTemporaryDir& bundle()
     return dir;
 }
 
-void writeTheme(int index, const QColor& color)
+void writeTheme(int index, const QColor& color, const QString& storedAverage = {})
 {
     QImage image(20, 40, QImage::Format_ARGB32);
     image.fill(color);
+    if (!storedAverage.isEmpty())
+        image.setText(QLatin1String(averageColorKey), storedAverage);
     QVERIFY(image.save(QDir(bundle().path()).filePath(QStringLiteral("theme%1.png").arg(index))));
 }
 
@@ -48,6 +51,8 @@ private slots:
         writeTheme(0, QColor::fromRgbF(0.6f, 0.8f, 1.0f)); // tint 0.2, 0.4, 0.6
         // Tint -0.2, below zero; half transparent, so the unselected tint's alpha is 0.3 by itself.
         writeTheme(1, QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.6f));
+        // The build stores the average colour in the file; the tint takes it from there.
+        writeTheme(2, Qt::white, QStringLiteral("#ff6680cc"));
     }
     void init() { settings_.reset(); }
 
@@ -68,6 +73,17 @@ private slots:
         // The blur and the transparent bar stay.
         QCOMPARE(bar->findChildren<VisualEffectView*>().size(), 1);
         QCOMPARE(bar->backgroundImage().pixelColor(0, 0).alpha(), 0);
+    }
+
+    void tintTakesTheAverageColorStoredInThePicture()
+    {
+        settings_.defaults().set(QStringLiteral("themeIndex"), 2);
+        BlurryTabBarController tabs;
+        tabs.setViewControllers({ new ViewController });
+        tabs.loadViewIfNeeded();
+        settle();
+        // 0x66, 0x80, 0xcc lowered by 0.4.
+        QVERIFY(near(tabs.tabBar()->tintColor(), 0.4 - 0.4, 128 / 255.0 - 0.4, 0.8 - 0.4, 1.0));
     }
 
     void aThemeWithoutPictureLeavesTheTints()

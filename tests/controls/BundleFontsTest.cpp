@@ -75,20 +75,28 @@ private slots:
         QVERIFY(inkOf(semibold, QStringLiteral("Do")) > inkOf(medium, QStringLiteral("Do")));
     }
 
-    void renamingRejectsWhatIsNoFont_data()
+    void bundleFilesAreNamedAtBuildTime_data()
     {
-        QTest::addColumn<QByteArray>("data");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("text") << QByteArray("not a font at all, just words");
-        QByteArray truncated("\x00\x01\x00\x00\x00\x10", 6);
-        truncated.append(QByteArray(20, '\0'));
-        QTest::newRow("truncated directory") << truncated;
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("medium text") << "VelkText-Medium.ttf"
+                                     << "SFCompactText-Medium";
+        QTest::newRow("semibold text") << "VelkText-Semibold.ttf"
+                                       << "SFCompactText-Semibold";
+        QTest::newRow("signs") << "VelkSigns-Bold.ttf"
+                               << "Meiryo-Bold";
     }
 
-    void renamingRejectsWhatIsNoFont()
+    void bundleFilesAreNamedAtBuildTime()
     {
-        QFETCH(QByteArray, data);
-        QCOMPARE(fontRenamed(data, QStringLiteral("Meiryo-Bold")), std::nullopt);
+        // Registering them is then only reading them: no font data is rewritten at start-up.
+        QFETCH(QString, file);
+        QFETCH(QString, family);
+        QFile font(QDir(qEnvironmentVariable("VELK_BUNDLE_DIR")).filePath(file));
+        QVERIFY(font.open(QIODevice::ReadOnly));
+        const QRawFont raw(font.readAll(), 12);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), family);
     }
 
     void missingFontFileStopsTheProgram()

@@ -1,13 +1,13 @@
+#include "TemporarySettings.h"
 #include "controls/ColoredViewController.h"
+#include "controls/ThemeBackground.h"
+#include "controls/VerticalSlideAnimationController.h"
+#include "platform/Scheduler.h"
 #include "ui_kit/FadePresentAnimationController.h"
 #include "ui_kit/ImageView.h"
-#include "platform/Scheduler.h"
 #include "ui_kit/SlideDismissAnimationController.h"
 #include "ui_kit/SlidePresentAnimationController.h"
 #include "ui_kit/SwipeInteractionController.h"
-#include "TemporarySettings.h"
-#include "controls/ThemeBackground.h"
-#include "controls/VerticalSlideAnimationController.h"
 #include "ui_kit/Window.h"
 
 #include <QTest>
@@ -162,6 +162,52 @@ private slots:
             &view, [&](ScreenEdgePanGestureRecognizer& gesture) { swipe.handleGesture(gesture); });
         pan.deliver(ScreenEdgePanGestureRecognizer::State::began, {});
         QVERIFY(!swipe.interactionInProgress());
+    }
+
+    // The day preview attaches a new swipe controller at every appearance, dropping the one before.
+    void attachedThreeTimesLeavesOneWorkingRecognizer_data()
+    {
+        QTest::addColumn<bool>("newControllerEachTime");
+        QTest::newRow("a new controller each time") << true;
+        QTest::newRow("the same controller again") << false;
+    }
+    void attachedThreeTimesLeavesOneWorkingRecognizer()
+    {
+        QFETCH(bool, newControllerEachTime);
+        SlidingPreview screens(false);
+        auto& [window, list, delegate, preview] = screens;
+        for (int again = 0; again < 2; ++again) {
+            if (newControllerEachTime)
+                delegate.swipe = std::make_shared<SwipeInteractionController>();
+            delegate.swipe->attach(preview);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto recognizers = preview->view()->findChildren<ScreenEdgePanGestureRecognizer*>();
+        QCOMPARE(recognizers.size(), 1);
+
+        // A real edge drag reaches the newest controller and dismisses the preview.
+        QWidget* view = preview->view();
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(5, 200));
+        QTest::mouseMove(view, QPoint(105, 200));
+        QVERIFY(delegate.swipe->interactionInProgress());
+        QTest::mouseMove(view, QPoint(305, 200));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(305, 200));
+        Scheduler::main().advance(1.5);
+        QVERIFY(!list->presentedViewController());
+    }
+
+    void droppedControllerLeavesNoRecognizerBehind()
+    {
+        SlidingPreview screens(false);
+        auto& [window, list, delegate, preview] = screens;
+        auto* pan = preview->view()->findChild<ScreenEdgePanGestureRecognizer*>();
+        QVERIFY(pan);
+        delegate.swipe.reset();
+        // Until it goes, the recognizer finds its controller gone and starts nothing.
+        pan->deliver(ScreenEdgePanGestureRecognizer::State::began, {});
+        QCOMPARE(list->presentedViewController(), preview);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!preview->view()->findChild<ScreenEdgePanGestureRecognizer*>());
     }
 
     void tapDrivenDismissalRunsOnItsOwn()

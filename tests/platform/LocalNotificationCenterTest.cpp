@@ -236,6 +236,42 @@ private slots:
         QCOMPARE(center_->pendingNotificationRequests().size(), 1);
     }
 
+    void authorizationIsGrantedOnlyWhenTheServiceAnswers_data()
+    {
+        QTest::addColumn<std::optional<bool>>("testAnswer");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("test grants") << std::optional<bool>(true) << true << true << false;
+        QTest::newRow("test refuses, as a user would") << std::optional<bool>(false) << true << false << false;
+        QTest::newRow("no notification service") << std::optional<bool>() << true << false << true;
+        QTest::newRow("adding not allowed") << std::optional<bool>() << false << false << false;
+    }
+    void authorizationIsGrantedOnlyWhenTheServiceAnswers()
+    {
+        QFETCH(std::optional<bool>, testAnswer);
+        QFETCH(bool, allowed);
+        QFETCH(bool, granted);
+        QFETCH(bool, error);
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(testAnswer);
+        center_->setNotificationsAllowed(allowed);
+        std::mutex mutex;
+        std::optional<std::pair<bool, std::optional<NotificationError>>> answer;
+        QThread* thread = nullptr;
+        center_->requestAuthorization([&](bool g, std::optional<NotificationError> e) {
+            std::lock_guard lock(mutex);
+            answer.emplace(g, e);
+            thread = QThread::currentThread();
+        });
+        DispatchQueue::waitForGlobalTasks();
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(std::nullopt);
+        std::lock_guard lock(mutex);
+        QVERIFY(answer);
+        QCOMPARE(answer->first, granted);
+        QCOMPARE(answer->second.has_value(), error);
+        QVERIFY(thread != QThread::currentThread());
+    }
+
     void desktopPresenterPrintsWhenNoServiceAnswers()
     {
         QStringList lines;
@@ -250,7 +286,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // No desktop session here: the presenter must fall back to the console.
+    // No desktop session here: the presenter must fall back to the console, and no notification
+    // service answers a request for permission.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velk-test-bus");
     QCoreApplication app(argc, argv);
     LocalNotificationCenterTest test;

@@ -47,6 +47,37 @@ private slots:
         QVERIFY(ran);
     }
 
+    void ownedDelayRunsOnlyWhileItsOwnerLives_data()
+    {
+        QTest::addColumn<bool>("deleteOwner");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("owner alive") << false << true;
+        QTest::newRow("owner deleted before it falls due") << true << false;
+    }
+    void ownedDelayRunsOnlyWhileItsOwnerLives()
+    {
+        QFETCH(bool, deleteOwner);
+        QFETCH(bool, runs);
+        auto owner = std::make_unique<QObject>();
+        bool ran = false;
+        delay(1.0, owner.get(), [&] { ran = true; });
+        Scheduler::main().advance(0.5);
+        if (deleteOwner)
+            owner.reset();
+        Scheduler::main().advance(0.5);
+        QCOMPARE(ran, runs);
+    }
+
+    void ownedDelayCanBeCancelledAndANullOwnerRunsNothing()
+    {
+        QObject owner;
+        int runs = 0;
+        Scheduler::main().cancel(delay(1.0, &owner, [&] { ++runs; }));
+        delay(1.0, nullptr, [&] { ++runs; });
+        Scheduler::main().advance(2.0);
+        QCOMPARE(runs, 0);
+    }
+
     void cancelledTaskNeverRuns()
     {
         bool ran = false;

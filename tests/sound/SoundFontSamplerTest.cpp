@@ -1,8 +1,8 @@
 #include "sound/SoundFontSampler.h"
+#include "TemporarySettings.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "sound/SoundGenerator.h"
-#include "TemporarySettings.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "sound/SoundGenerator.h"
 #include "RecordingSampler.h"
-#include "platform/Scheduler.h"
 #include "TemporarySettings.h"
+#include "platform/Scheduler.h"
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -62,7 +62,57 @@ private slots:
         sampler = std::make_shared<RecordingSampler>();
     }
 
-    void cleanup() { generator.reset(); }
+    void cleanup()
+    {
+        generator.reset();
+        SoundGenerator::setSamplerFactoryForTesting({});
+    }
+
+    void testingFactoryGivesEveryGeneratorItsSampler_data()
+    {
+        QTest::addColumn<bool>("callerSampler");
+        QTest::addColumn<int>("sound");
+        QTest::newRow("made from the sound alone, as screens do") << false << int(Sound::cello);
+        QTest::newRow("made with a sampler of the caller's") << true << int(Sound::synth);
+    }
+
+    void testingFactoryGivesEveryGeneratorItsSampler()
+    {
+        QFETCH(bool, callerSampler);
+        QFETCH(int, sound);
+        std::vector<Sound> asked;
+        SoundGenerator::setSamplerFactoryForTesting([&](Sound wanted) {
+            asked.push_back(wanted);
+            return sampler;
+        });
+
+        const Sound chosen = Sound::fromRawValue(sound).value();
+        if (callerSampler)
+            generator.emplace(chosen, std::make_shared<RecordingSampler>());
+        else
+            generator.emplace(chosen);
+        generator->play(Note::c, 4, 3.0);
+
+        QCOMPARE(asked, std::vector { chosen });
+        QCOMPARE(generator->sampler(), sampler.get());
+        QCOMPARE(sampler->loadedName, chosen.soundFontName());
+        QCOMPARE(sampler->loadCount, 1);
+        QCOMPARE(sampler->noteOns.size(), size_t(1));
+    }
+
+    void emptyTestingFactoryRestoresTheUsualSampler()
+    {
+        int made = 0;
+        SoundGenerator::setSamplerFactoryForTesting([&](Sound) {
+            ++made;
+            return std::make_shared<RecordingSampler>();
+        });
+        SoundGenerator::setSamplerFactoryForTesting({});
+
+        auto& soundGenerator = makeGenerator();
+        QCOMPARE(made, 0);
+        QCOMPARE(soundGenerator.sampler(), sampler.get());
+    }
 
     void questionSoundsTogetherAndStopsAfterThreeSeconds_data()
     {

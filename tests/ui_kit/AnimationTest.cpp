@@ -1,11 +1,14 @@
-#include "ui_kit/LayoutConstraint.h"
 #include "platform/Scheduler.h"
+#include "ui_kit/Animator.h"
+#include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/TimingCurve.h"
 #include "ui_kit/View.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 // Block animations on the virtual clock: stopped at chosen moments and looked at.
 class AnimationTest final : public QObject {
@@ -99,6 +102,67 @@ private slots:
         QCOMPARE(calls, 1);
     }
 
+    // A completion usually belongs to the screen of the views it animated; once one of them is
+    // destroyed the completion must not run, however the animation ends.
+    void completionDoesNothingOnceAnAnimatedViewIsDestroyed_data()
+    {
+        QTest::addColumn<int>("destroyAt"); // 0: never, 1: during the delay, 2: while moving
+        QTest::addColumn<bool>("destroyBoth");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("both live") << 0 << false << 1;
+        QTest::newRow("one destroyed during the delay") << 1 << false << 0;
+        QTest::newRow("one destroyed while moving") << 2 << false << 0;
+        QTest::newRow("both destroyed while moving") << 2 << true << 0;
+    }
+    void completionDoesNothingOnceAnAnimatedViewIsDestroyed()
+    {
+        QFETCH(int, destroyAt);
+        QFETCH(bool, destroyBoth);
+        QFETCH(int, calls);
+        auto staying = std::make_unique<View>();
+        auto leaving = std::make_unique<View>();
+        int completions = 0;
+        View::animate(
+            0.5, 0.5, {},
+            [&] {
+                staying->setAlpha(0);
+                leaving->setFrame(QRectF(0, 100, 10, 10));
+            },
+            [&](bool) { ++completions; });
+        Scheduler::main().advance(destroyAt == 1 ? 0.2 : 0.7);
+        if (destroyAt != 0) {
+            leaving.reset();
+            if (destroyBoth)
+                staying.reset();
+        }
+        Scheduler::main().advance(1.0);
+        QCOMPARE(completions, calls);
+        if (staying)
+            QCOMPARE(View::presentationAlpha(staying.get()), 0.0);
+    }
+
+    // A layout function that animates a child runs while the animator presents the parent's frame:
+    // the animation it starts must neither disturb the step under way nor be lost.
+    void animationStartedWhilePresentingRunsToItsEnd()
+    {
+        View parent;
+        auto* child = new View;
+        View::addSubview(&parent, child);
+        int layouts = 0;
+        View::setLayoutFunction(&parent, [&] {
+            ++layouts;
+            View::animate(0.2, [&] { child->setAlpha(parent.width() > 150 ? 0.25 : 1.0); });
+        });
+        parent.setFrame(QRectF(0, 0, 100, 100));
+        parent.show();
+        View::animate(0.5, [&] { parent.setFrame(QRectF(0, 0, 200, 200)); });
+        Scheduler::main().advance(1.0);
+        QVERIFY(layouts > 1);
+        QCOMPARE(View::frame(&parent), QRectF(0, 0, 200, 200));
+        QCOMPARE(View::presentationAlpha(child), 0.25);
+        QCOMPARE(Animator::shared().activeTrackCount(), std::size_t(0));
+    }
+
     void completionWithoutChangesStillWaitsForTheDuration()
     {
         bool done = false;
@@ -170,6 +234,22 @@ private slots:
         QSignalSpy spy(button, &QPushButton::clicked);
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 70));
         QCOMPARE(spy.count(), clicks ? 1 : 0);
+    }
+
+    void contentTransitionOffScreenTakesNoPicture()
+    {
+        View root;
+        QPushButton button(&root);
+        int completions = 0;
+        View::transition(&button, 0.1, AnimationOption::transitionCrossDissolve, {}, [&](bool) { ++completions; });
+        QVERIFY(!View::layer(&button).hasContentTransition());
+        QVERIFY(!root.testAttribute(Qt::WA_WState_Created));
+        Scheduler::main().advance(0.2);
+        QCOMPARE(completions, 1);
+
+        root.show();
+        View::transition(&button, 0.1, AnimationOption::transitionCrossDissolve, {});
+        QVERIFY(View::layer(&button).hasContentTransition());
     }
 
     void viewWithTagFindsDescendants()

@@ -1,9 +1,11 @@
-#include "ui_kit/CollectionView.h"
 #include "platform/Scheduler.h"
+#include "ui_kit/CollectionView.h"
 #include "ui_kit/TableView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -122,6 +124,113 @@ private slots:
         QCOMPARE(strip.contentOffset().x(), 200.0);
         QVERIFY(strip.cellForItemAt({ 0, 5 }));
         QVERIFY(!strip.cellForItemAt({ 0, 0 }));
+    }
+
+    // Items: 120, then eleven of 50, 8 apart; the strip is 300 wide, so offsets run from 0 to 458.
+    void selectingAnItemCentresItWithinTheContent_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<ScrollPosition>("position");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("centred: the first item keeps the start") << 0 << ScrollPosition::centeredHorizontally << 0.0;
+        QTest::newRow("centred: item 5 in the middle")
+            << 5 << ScrollPosition::centeredHorizontally << 128 + 4 * 58 + 25 - 150.0;
+        QTest::newRow("centred: the last item stops at the end") << 11 << ScrollPosition::centeredHorizontally << 458.0;
+        QTest::newRow("left edge") << 3 << ScrollPosition::left << 128 + 2 * 58.0;
+        QTest::newRow("right edge") << 6 << ScrollPosition::right << 128 + 5 * 58 + 50 - 300.0;
+        QTest::newRow("none: no scrolling") << 8 << ScrollPosition::none << 0.0;
+    }
+    void selectingAnItemCentresItWithinTheContent()
+    {
+        QFETCH(int, item);
+        QFETCH(ScrollPosition, position);
+        QFETCH(double, offset);
+        Chips chips;
+        CollectionView strip(CollectionView::ScrollDirection::horizontal);
+        showStrip(strip, chips);
+        strip.selectItem({ 0, item }, false, position);
+        QCOMPARE(strip.contentOffset().x(), offset);
+        QCOMPARE(strip.indexPathsForSelectedItems(), (std::vector<IndexPath> { { 0, item } }));
+        // Selecting in code tells the delegate nothing.
+        QVERIFY(chips.selected.empty());
+        if (auto* cell = strip.cellForItemAt({ 0, item }))
+            QVERIFY(cell->isSelected());
+
+        // Animated, it moves there on the frame clock.
+        strip.setContentOffset(QPointF(0, 0));
+        strip.selectItem({ 0, item }, true, position);
+        Scheduler::main().advance(0.5);
+        QCOMPARE(strip.contentOffset().x(), offset);
+    }
+
+    void aSidewaysDragScrollsTheStripAndIsNoClick()
+    {
+        Chips chips;
+        CollectionView strip(CollectionView::ScrollDirection::horizontal);
+        showStrip(strip, chips);
+        QWindow* window = strip.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(250, 15));
+        for (int x = 240; x >= 150; x -= 10) {
+            Scheduler::main().advance(1.0 / 60);
+            QTest::mouseMove(window, QPoint(x, 18));
+        }
+        Scheduler::main().advance(0.2);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(150, 18));
+        QVERIFY(chips.selected.empty());
+        QVERIFY2(strip.contentOffset().x() > 80 && strip.contentOffset().x() <= 100,
+            qPrintable(QString::number(strip.contentOffset().x())));
+        QCOMPARE(strip.contentOffset().y(), 0.0);
+
+        // The mouse wheel scrolls a horizontal strip sideways.
+        const double before = strip.contentOffset().x();
+        QWheelEvent wheel(QPointF(150, 15), strip.mapToGlobal(QPointF(150, 15)), {}, QPoint(0, -120), Qt::NoButton, {},
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip.viewport(), &wheel);
+        QCOMPARE(strip.contentOffset().x(), before + 60);
+        // At its start it leaves the wheel to what it lies in.
+        strip.setContentOffset(QPointF(0, 0));
+        QWheelEvent back(QPointF(150, 15), strip.mapToGlobal(QPointF(150, 15)), {}, QPoint(0, 120), Qt::NoButton, {},
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip.viewport(), &back);
+        QVERIFY(!back.isAccepted());
+
+        // A click still selects.
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 15));
+        QCOMPARE(chips.selected.size(), std::size_t(1));
+    }
+
+    void theKeyboardWalksTheItemsAndSelects()
+    {
+        Chips chips;
+        CollectionView strip(CollectionView::ScrollDirection::horizontal);
+        showStrip(strip, chips);
+        strip.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&strip));
+        QVERIFY(strip.hasFocus());
+        // The first arrow makes the first item current.
+        QTest::keyClick(&strip, Qt::Key_Right);
+        QTest::keyClick(&strip, Qt::Key_Right);
+        QTest::keyClick(&strip, Qt::Key_Right);
+        QTest::keyClick(&strip, Qt::Key_Space);
+        QTest::keyClick(&strip, Qt::Key_End);
+        QTest::keyClick(&strip, Qt::Key_Return);
+        QCOMPARE(chips.selected, (std::vector<int> { 2, 11 }));
+        Scheduler::main().advance(0.5);
+        // The current item was scrolled into sight.
+        QCOMPARE(strip.contentOffset().x(), 458.0);
+    }
+
+private:
+    static void showStrip(CollectionView& strip, Chips& chips)
+    {
+        strip.resize(300, 40);
+        strip.setSpacing(8, 8);
+        strip.registerCell(QStringLiteral("statsCollectionCell"), [] { return new CollectionViewCell; });
+        strip.setDataSource(&chips);
+        strip.setDelegate(&chips);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        strip.reloadData();
     }
 };
 

@@ -663,7 +663,7 @@ std::optional<ImageDrawing> drawingFor(const QString& name, const ImageFonts& fo
             return std::nullopt;
         const ThemePalette palette = themePalettes()[index];
         const QSizeF size(375, 812);
-        return ImageDrawing { size, [=](QPainter& p) { paintTheme(p, size, palette); } };
+        return ImageDrawing { size, [=](QPainter& p) { paintTheme(p, size, palette); }, false, true };
     }
     if (auto drawing = modeDrawing(name))
         return drawing;

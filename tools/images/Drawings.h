@@ -22,6 +22,9 @@ struct ImageDrawing {
     QSizeF size;
     std::function<void(QPainter&)> paint;
     bool sliced = false;
+    // Whether the file also holds the picture's average colour (the theme backgrounds, whose
+    // colour tints the tab bar).
+    bool averaged = false;
 };
 
 // The drawing for a bundle image name, or nothing when no drawing is known for it.

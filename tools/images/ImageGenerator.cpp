@@ -51,6 +51,31 @@ QString loadFamily(const QString& fontFile)
     return families.first();
 }
 
+// The mean of the pixels of a 50 x 50 point copy at the image's scale, each 8-bit channel rounded,
+// as the program's averageColor() computes it on a screen of that scale.
+QColor averageColor(const QImage& image, int scale)
+{
+    QImage small(50 * scale, 50 * scale, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    {
+        QPainter painter(&small);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(small.rect(), image);
+    }
+    small = small.convertToFormat(QImage::Format_RGBA8888);
+    double sums[4] = { 0, 0, 0, 0 };
+    for (int y = 0; y < small.height(); ++y) {
+        const uchar* row = small.constScanLine(y);
+        for (int x = 0; x < small.width(); ++x) {
+            for (int c = 0; c < 4; ++c)
+                sums[c] += row[x * 4 + c];
+        }
+    }
+    const double count = double(small.width()) * small.height();
+    const auto channel = [&](int c) { return int(std::lround(sums[c] / count)); };
+    return QColor(channel(0), channel(1), channel(2), channel(3));
+}
+
 void render(const ImageDrawing& drawing, int scale, const QString& path)
 {
     const QSize pixels(int(std::ceil(drawing.size.width() * scale)), int(std::ceil(drawing.size.height() * scale)));
@@ -65,6 +90,9 @@ void render(const ImageDrawing& drawing, int scale, const QString& path)
     if (drawing.sliced)
         image.setText(QStringLiteral("Slicing"),
             QString::number(std::floor(std::min(drawing.size.width(), drawing.size.height()) / 2) - 1));
+    // Read by the program without decoding the picture (the key of controls/ThemeBackground.h).
+    if (drawing.averaged)
+        image.setText(QStringLiteral("AverageColor"), averageColor(image, scale).name(QColor::HexArgb));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
         fail(QStringLiteral("cannot write %1").arg(path));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sound/Sampler.h"
 #include "platform/Scheduler.h"
+#include "sound/Sampler.h"
 
 #include <QList>
 

@@ -1,0 +1,335 @@
+#include "training/GameScreenLayout.h"
+
+#include "controls/AccidentalButton.h"
+#include "controls/AccidentalLabel.h"
+#include "controls/ColoredButton.h"
+#include "controls/ColoredProgressView.h"
+#include "controls/Keyboard.h"
+#include "controls/Waveform.h"
+#include "model/Note.h"
+#include "platform/Localization.h"
+#include "ui_kit/ImageView.h"
+#include "ui_kit/LayoutConstraint.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double sideMargin = 20;
+constexpr double topBarY = 14;
+constexpr double topBarHeight = 44;
+constexpr double bottomMargin = 24;
+constexpr double answerButtonHeight = 56;
+constexpr double answerButtonGap = 10;
+
+QFont pixelFont(const QString& family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QFont semibold(int pixels) { return pixelFont(QStringLiteral("SFCompactText-Semibold"), pixels); }
+QFont medium(int pixels) { return pixelFont(QStringLiteral("SFCompactText-Medium"), pixels); }
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
+
+QLabel* makeLabel(QWidget* root, const QString& objectName, const QFont& font, const QColor& color)
+{
+    auto* label = new QLabel(root);
+    label->setObjectName(objectName);
+    label->setFont(font);
+    setTextColor(label, color);
+    return label;
+}
+
+// Two rounded bars in a faint circle: the pause symbol.
+class PauseButton final : public Button {
+public:
+    using Button::Button;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isDown() ? 0.6 : 1.0);
+        const QRectF circle = QRectF(rect()).adjusted(4, 4, -4, -4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, underMouse() ? 70 : 45));
+        painter.drawEllipse(circle);
+        painter.setBrush(Qt::white);
+        const double barWidth = circle.width() * 0.13;
+        const double barHeight = circle.height() * 0.4;
+        const QPointF centre = circle.center();
+        for (double side : { -1.0, 1.0 }) {
+            const QRectF bar(
+                centre.x() + side * barWidth * 1.1 - barWidth / 2, centre.y() - barHeight / 2, barWidth, barHeight);
+            painter.drawRoundedRect(bar, barWidth / 2, barWidth / 2);
+        }
+    }
+};
+
+double fittedWidth(const QWidget* widget, double available)
+{
+    return std::min(available, double(widget->sizeHint().width()));
+}
+
+// The largest size up to `largest` pixels at which the label's text fits on one line in `width`.
+void fitOnOneLine(AccidentalLabel* label, int largest, double width)
+{
+    for (int pixels = largest;; pixels -= 2) {
+        QFont font = label->font();
+        if (font.pixelSize() != pixels) {
+            font.setPixelSize(pixels);
+            label->setFont(font);
+            label->styleAccidentals();
+        }
+        if (pixels <= 14 || label->sizeHint().width() <= width)
+            return;
+    }
+}
+
+}
+
+GameScreenLayout::~GameScreenLayout()
+{
+    if (timeLeftView)
+        View::setLayoutFunction(timeLeftView, {});
+}
+
+void GameScreenLayout::build(QWidget* root)
+{
+    root_ = root;
+
+    timeLeftView = new View(root);
+    timeLeftView->setObjectName(QStringLiteral("timeLeftView"));
+    View::setUserInteractionEnabled(timeLeftView, false);
+    timeLeftViewTopConstraint = new LayoutConstraint(timeLeftView);
+    // The bar's animation follows the bar's own clock, which pausing stops.
+    timeLeftViewBottomConstraint = new LayoutConstraint(timeLeftView);
+    View::setLayoutFunction(timeLeftView, [this] { layoutTimeBar(); });
+
+    feedbackColorView = new ImageView(root);
+    feedbackColorView->setObjectName(QStringLiteral("feedbackColorView"));
+    feedbackColorView->setContentMode(ImageView::ContentMode::scaleToFill);
+    View::setUserInteractionEnabled(feedbackColorView, false);
+    View::setAlpha(feedbackColorView, 0);
+
+    for (ImageView** strike : { &strikeOneImageView, &strikeTwoImageView, &strikeThreeImageView }) {
+        *strike = new ImageView(root);
+        View::setUserInteractionEnabled(*strike, false);
+    }
+
+    waveform = new Waveform(root);
+    waveform->setObjectName(QStringLiteral("waveform"));
+    waveform->awakeFromNib();
+    waveform->setCursor(Qt::PointingHandCursor);
+    waveformViewBottomConstraint = new LayoutConstraint(root);
+
+    replayLabel = makeLabel(root, QStringLiteral("replayLabel"), medium(15), QColor(255, 255, 255, 200));
+    replayLabel->setText(localized("Tap the wave to hear it again"));
+    replayLabel->setAlignment(Qt::AlignCenter);
+    View::setAlpha(replayLabel, 0);
+    View::setUserInteractionEnabled(replayLabel, false);
+
+    incorrectLabel = new AccidentalLabel(root);
+    incorrectLabel->setObjectName(QStringLiteral("incorrectLabel"));
+    incorrectLabel->setFont(medium(44));
+    incorrectLabel->setTextColor(Qt::white);
+    incorrectLabel->setAlignment(Qt::AlignCenter);
+    View::setAlpha(incorrectLabel, 0);
+    View::setUserInteractionEnabled(incorrectLabel, false);
+
+    referencePitchLabel = new AccidentalLabel(root);
+    referencePitchLabel->setObjectName(QStringLiteral("referencePitchLabel"));
+    referencePitchLabel->setFont(medium(26));
+    referencePitchLabel->setTextColor(Qt::white);
+    referencePitchLabel->setAlignment(Qt::AlignCenter);
+    View::setAlpha(referencePitchLabel, 0);
+
+    topLeftLabel = makeLabel(root, QStringLiteral("topLeftLabel"), semibold(22), Qt::white);
+    topLeftLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    scoreLabel = makeLabel(root, QStringLiteral("scoreLabel"), semibold(20), Qt::white);
+    scoreLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    scoreLabel->setHidden(true);
+
+    progressLabel = makeLabel(root, QStringLiteral("progressLabel"), semibold(17), QColor(255, 255, 255, 220));
+    progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    finishPracticeButton = new Button(root);
+    finishPracticeButton->setObjectName(QStringLiteral("finishPracticeButton"));
+    finishPracticeButton->setFont(semibold(15));
+    finishPracticeButton->setTitleColor(QColor(Qt::white));
+    finishPracticeButton->setCursor(Qt::PointingHandCursor);
+    View::layer(finishPracticeButton).setBorderWidth(1.5);
+    View::layer(finishPracticeButton).setBorderColor(QColor(255, 255, 255, 150));
+    View::layer(finishPracticeButton).setCornerRadius(18);
+
+    pauseButton = new PauseButton(root);
+    pauseButton->setObjectName(QStringLiteral("pauseButton"));
+    pauseButton->setAccessibleName(localized("Pause"));
+    pauseButton->setToolTip(localized("Pause"));
+    pauseButton->setCursor(Qt::PointingHandCursor);
+
+    keyboard = new Keyboard(root);
+    keyboard->setObjectName(QStringLiteral("keyboard"));
+    View::setAlpha(keyboard, 0);
+    View::setUserInteractionEnabled(keyboard, false);
+
+    chromaticContainer = new View(root);
+    chromaticContainer->setObjectName(QStringLiteral("chromaticContainer"));
+    chromaticHeightConstraint = new LayoutConstraint(root);
+    View::setAlpha(chromaticContainer, 0);
+    View::setUserInteractionEnabled(chromaticContainer, false);
+    for (int tag = 0; tag < 12; ++tag) {
+        auto* button = new AccidentalButton(chromaticContainer);
+        View::setTag(button, tag);
+        button->setFont(semibold(22));
+        button->setTitleColor(QColor(Qt::white));
+        button->setCursor(Qt::PointingHandCursor);
+        View::layer(button).setBorderWidth(1);
+        View::layer(button).setBorderColor(QColor(255, 255, 255, 110));
+        View::layer(button).setCornerRadius(12);
+        View::layer(button).setBackgroundColor(QColor(255, 255, 255, 28));
+        button->setTitle(Note::all()[tag].flatName());
+        button->awakeFromNib();
+        noteButtonCollection.append(button);
+    }
+
+    progressView = new ColoredProgressView(root);
+    progressView->setObjectName(QStringLiteral("progressView"));
+    progressViewBottomConstraint = new LayoutConstraint(root);
+
+    soundOnLabel = makeLabel(root, QStringLiteral("soundOnLabel"), semibold(17), Qt::white);
+    soundOnLabel->setTextFormat(Qt::RichText);
+    soundOnLabel->setText(
+        QStringLiteral("<div style='font-size:28px'>%1</div><div style='font-size:17px; margin-top:6px'>%2</div>")
+            .arg(localized("Turn your sound on").toHtmlEscaped(),
+                localized("You should hear a note now.").toHtmlEscaped()));
+    soundOnLabel->setAlignment(Qt::AlignCenter);
+    soundOnLabel->setWordWrap(true);
+    View::setAlpha(soundOnLabel, 0);
+
+    continueButton = new ColoredButton(root);
+    continueButton->setObjectName(QStringLiteral("continueButton"));
+    continueButton->setFont(semibold(20));
+    continueButton->setTitle(localized("Continue"));
+    continueButton->setCursor(Qt::PointingHandCursor);
+    continueButton->awakeFromNib();
+    View::setAlpha(continueButton, 0);
+}
+
+void GameScreenLayout::layoutTimeBar() const
+{
+    if (!root_)
+        return;
+    const double width = root_->width();
+    const double height = root_->height();
+    const double top = timeLeftViewTopConstraint->presentationConstant();
+    const double raised = timeLeftViewBottomConstraint->presentationConstant();
+    View::setFrame(timeLeftView, QRectF(0, top, width, std::max(0.0, height - top - raised)));
+}
+
+void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const
+{
+    const double width = root->width();
+    const double height = root->height();
+    const double contentWidth = std::min(width - 2 * sideMargin, 600.0);
+    const double centreX = width / 2;
+
+    layoutTimeBar();
+    View::setFrame(feedbackColorView, QRectF(0, 0, width, height));
+    const double strikeSize = 36;
+    for (int i = 0; ImageView * strike : { strikeOneImageView, strikeTwoImageView, strikeThreeImageView }) {
+        View::setFrame(
+            strike, QRectF(centreX + (i++ - 1.5) * (strikeSize + 8) + 4, topBarY + 4, strikeSize, strikeSize));
+    }
+
+    // Top bar: title or score on the left; counter or finish button, then pause, on the right.
+    const double barCentreY = topBarY + topBarHeight / 2;
+    View::setFrame(pauseButton, QRectF(width - sideMargin - topBarHeight + 4, topBarY, topBarHeight, topBarHeight));
+    double right = width - sideMargin - topBarHeight - 8;
+    const double finishWidth = fittedWidth(finishPracticeButton, right - sideMargin - 90);
+    View::setFrame(finishPracticeButton, QRectF(right - finishWidth, barCentreY - 18, finishWidth, 36));
+    const double counterWidth = fittedWidth(progressLabel, 120) + 4;
+    View::setFrame(progressLabel, QRectF(right - counterWidth, topBarY, counterWidth, topBarHeight));
+    const double reserved = finishPracticeButton->isHidden() ? counterWidth : finishWidth;
+    right -= reserved + 12;
+    View::setFrame(topLeftLabel, QRectF(sideMargin, topBarY, std::max(0.0, right - sideMargin), topBarHeight));
+    View::setFrame(scoreLabel, QRectF(sideMargin, topBarY, std::max(0.0, right - sideMargin), topBarHeight));
+
+    // The answer inputs share the bottom of the screen.
+    const double keyboardWidth = std::min(width - 16, 560.0);
+    const double keyboardHeight = keyboardWidth * Keyboard::naturalSize.height() / Keyboard::naturalSize.width();
+    const QRectF keyboardFrame(
+        centreX - keyboardWidth / 2, height - bottomMargin - keyboardHeight, keyboardWidth, keyboardHeight);
+    View::setFrame(keyboard, keyboardFrame);
+    const double gridWidth = std::min(width - 2 * sideMargin, 480.0);
+    const double gridHeight = 3 * answerButtonHeight + 2 * answerButtonGap;
+    const QRectF gridFrame(centreX - gridWidth / 2, height - bottomMargin - gridHeight, gridWidth, gridHeight);
+    View::setFrame(chromaticContainer, gridFrame);
+    layoutAnswerButtons();
+
+    const QRectF inputFrame = answerInput == keyboard ? keyboardFrame : gridFrame;
+    const double progressBottom = inputFrame.top() + progressViewBottomConstraint->presentationConstant();
+    View::setFrame(progressView, QRectF(inputFrame.left(), progressBottom - 6, inputFrame.width(), 6));
+
+    // The continue button and the reference pitch take the answer input's place while it is hidden.
+    const double continueWidth = std::min(contentWidth, 280.0);
+    const double inputCentreY = inputFrame.center().y();
+    View::setFrame(
+        continueButton, QRectF(centreX - continueWidth / 2, inputCentreY + 8, continueWidth, answerButtonHeight));
+    referencePitchLabel->setGeometry(QRectF(sideMargin, inputCentreY - 56, width - 2 * sideMargin, 48).toAlignedRect());
+
+    // The middle: the wave, replaced by the right answer after a wrong one, with the replay hint
+    // beneath. During the sound check the wave moves up and the check's text takes its place.
+    const double middleTop = topBarY + topBarHeight + 12;
+    const double middleBottom = progressBottom - 6 - 12;
+    const double middleCentreY = (middleTop + middleBottom) / 2;
+    const double waveHeight = std::clamp((middleBottom - middleTop) * 0.4, 80.0, 170.0);
+    const QRectF waveFrame(centreX - contentWidth / 2, middleCentreY - waveHeight / 2, contentWidth, waveHeight);
+    // Moved up for the sound check, but never above the top bar in a short window.
+    const double raise = std::max(waveformViewBottomConstraint->presentationConstant(), topBarY - waveFrame.top());
+    const QRectF movedWave = waveFrame.translated(0, std::min(0.0, raise));
+    View::setFrame(waveform, movedWave);
+    View::setFrame(replayLabel, QRectF(sideMargin, movedWave.bottom() + 6, width - 2 * sideMargin, 24));
+    fitOnOneLine(incorrectLabel, 44, contentWidth);
+    incorrectLabel->setGeometry(waveFrame.toAlignedRect());
+    soundOnLabel->setGeometry(QRectF(
+        centreX - contentWidth / 2, middleCentreY - 20, contentWidth, std::max(60.0, middleBottom - middleCentreY + 12))
+                                  .toAlignedRect());
+}
+
+void GameScreenLayout::layoutAnswerButtons() const
+{
+    // The buttons of the mode's answers fill the grid: three columns for the nine chords, four for
+    // twelve notes or intervals; the hidden ones leave no hole.
+    QList<AccidentalButton*> shown;
+    for (AccidentalButton* button : noteButtonCollection) {
+        if (!button->isHidden())
+            shown.append(button);
+    }
+    const int columns = shown.size() % 4 == 0 ? 4 : 3;
+    const int rows = std::max<int>(1, (int(shown.size()) + columns - 1) / columns);
+    const double width = chromaticContainer->width();
+    const double buttonWidth = (width - (columns - 1) * answerButtonGap) / columns;
+    const double top = chromaticContainer->height() - rows * answerButtonHeight - (rows - 1) * answerButtonGap;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        View::setFrame(shown[i],
+            QRectF(column * (buttonWidth + answerButtonGap), top + row * (answerButtonHeight + answerButtonGap),
+                buttonWidth, answerButtonHeight));
+    }
+}

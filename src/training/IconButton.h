@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui_kit/Button.h"
+
+#include <QImage>
+
+// A borderless button that shows one small image in its middle (back arrow, tool icons), drawn in
+// a tint colour as a template when one is given; a generous tap area around a small picture.
+class IconButton final : public Button {
+    Q_OBJECT
+
+public:
+    explicit IconButton(
+        const QString& imageName, const std::optional<QColor>& tint = std::nullopt, QWidget* parent = nullptr);
+
+    [[nodiscard]] const QImage& image() const { return image_; }
+    [[nodiscard]] QSize sizeHint() const override { return { 44, 44 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};

@@ -2,12 +2,10 @@
 
 #include "persistence/CloudKitManager.h"
 #include "persistence/DataManager.h"
-#include "ui_kit/Storyboard.h"
 #include "platform/UserDefaults.h"
+#include "ui_kit/Storyboard.h"
 #include "ui_kit/ViewController.h"
 #include "ui_kit/Window.h"
-
-#include <cstdio>
 
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)
@@ -27,12 +25,7 @@ void AppDelegate::setupRootViewController()
 {
     const bool hasSeenTutorial = UserDefaults::standard().boolean(QStringLiteral("hasSeenTutorial"));
     Storyboard& storyboard = Storyboard::named(QStringLiteral("Main"));
-    QString identifier = hasSeenTutorial ? QStringLiteral("main") : QStringLiteral("confetti");
-    if (!storyboard.hasViewController(identifier) && identifier == QLatin1String("confetti")) {
-        std::printf("The onboarding is not built yet; starting on the main screen.\n");
-        std::fflush(stdout);
-        identifier = QStringLiteral("main");
-    }
+    const QString identifier = hasSeenTutorial ? QStringLiteral("main") : QStringLiteral("confetti");
     if (!window_)
         return;
     window_->setRootViewController(storyboard.instantiateViewController(identifier));

@@ -7,6 +7,7 @@
 #include "platform/Console.h"
 #include "platform/Database.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Memory.h"
 #include "platform/NotificationCenter.h"
 
 CloudKitManager& CloudKitManager::shared()
@@ -74,16 +75,58 @@ void CloudKitManager::recordSaved(const QString& databasePath, qint64 rowId, con
         return;
     }
     Console::print(QStringLiteral("Record ") + record->recordName + QStringLiteral(" saved to CloudKit successfully!"));
-    DispatchQueue::main([this, databasePath, rowId, recordName = record->recordName, date = record->creationDate] {
-        auto& dataManager = DataManager::shared();
-        // The database may have been switched meanwhile (tests, simulated machines).
-        if (databasePath == Database::defaultPath()) {
-            if (auto stored = dataManager.resolve(ThreadSafeReference<GameResult>(rowId)))
-                dataManager.setRecord(*stored, recordName, date);
-        }
+    bool schedule = false;
+    {
         std::lock_guard lock(mutex_);
-        uploading_.erase({ databasePath, rowId });
+        writeBacks_.push_back({ databasePath, rowId, record->recordName, record->creationDate });
+        schedule = !std::exchange(writeBackScheduled_, true);
+    }
+    // Uploads that end while the main queue is busy share one write: a first start that uploads
+    // years of results does not queue a commit per result on the main thread.
+    if (schedule)
+        DispatchQueue::main([this] { writeBackRecordNames(); });
+}
+
+void CloudKitManager::writeBackRecordNames()
+{
+    std::vector<WriteBack> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending = std::exchange(writeBacks_, {});
+        writeBackScheduled_ = false;
+    }
+    auto& dataManager = DataManager::shared();
+    const QString databasePath = Database::defaultPath();
+    const std::shared_ptr<Database> handle = DataManager::database();
+    handle->write([&] {
+        for (const WriteBack& writeBack : pending) {
+            // The database may have been switched meanwhile (tests, simulated machines).
+            if (writeBack.databasePath != databasePath)
+                continue;
+            if (auto stored = dataManager.resolve(ThreadSafeReference<GameResult>(writeBack.rowId)))
+                dataManager.setRecord(*stored, writeBack.recordName, writeBack.creationDate);
+        }
     });
+    {
+        // Only now that the names are stored does a push stop seeing the results as unsynced.
+        std::lock_guard lock(mutex_);
+        for (const WriteBack& writeBack : pending)
+            uploading_.erase({ writeBack.databasePath, writeBack.rowId });
+    }
+    recordsHandled(static_cast<int>(pending.size()));
+}
+
+void CloudKitManager::recordsHandled(int count)
+{
+    constexpr int manyRecords = 200;
+    {
+        std::lock_guard lock(mutex_);
+        recordsSinceRelease_ += count;
+        if (recordsSinceRelease_ < manyRecords || fetching_ || !uploading_.empty() || writeBackScheduled_)
+            return;
+        recordsSinceRelease_ = 0;
+    }
+    releaseFreedMemory();
 }
 
 bool CloudKitManager::isUploading(const QString& databasePath, qint64 rowId) const
@@ -95,14 +138,24 @@ bool CloudKitManager::isUploading(const QString& databasePath, qint64 rowId) con
 void CloudKitManager::fetchNewRecords()
 {
     Console::print(QStringLiteral("Fetching new records..."));
+    {
+        std::lock_guard lock(mutex_);
+        fetching_ = true;
+    }
     const CloudQuery query { CloudRecordGameResult::recordType, VelkUserDefaults().lastCloudKitSyncDate() };
     // Stored as the sync date only once every page has come in: a fetch cut short by a kill, a
     // full disk or an error must not leave a date after records it never stored.
-    runQuery(query, std::nullopt, QDateTime::currentDateTime());
+    runQuery(query, std::nullopt, std::make_shared<Fetch>(QDateTime::currentDateTime()));
+}
+
+bool CloudKitManager::Fetch::knows(const QString& recordName)
+{
+    std::call_once(namesRead_, [this] { names_ = DataManager::shared().recordNames(); });
+    return names_.contains(recordName);
 }
 
 void CloudKitManager::runQuery(
-    const CloudQuery& query, const std::optional<CloudQueryCursor>& cursor, const QDateTime& fetchStarted)
+    const CloudQuery& query, const std::optional<CloudQueryCursor>& cursor, const std::shared_ptr<Fetch>& fetch)
 {
     CloudQueryOperation operation;
     if (cursor)
@@ -111,12 +164,10 @@ void CloudKitManager::runQuery(
         operation.start = query;
     // Records this machine holds (its own uploads coming back, or records it stored before a
     // fetch was cut short) are passed over by name, without being read.
-    operation.wantsRecord = [](const QString& recordName) { return !DataManager::shared().holdsRecord(recordName); };
+    operation.wantsRecord = [fetch](const QString& recordName) { return !fetch->knows(recordName); };
     operation.recordFetched = [this](const CloudRecord& record) { recordFetched(record); };
-    operation.queryCompleted
-        = [this, query, fetchStarted](std::optional<CloudQueryCursor> next, std::optional<CloudError> error) {
-              queryCompleted(query, fetchStarted, next, error);
-          };
+    operation.queryCompleted = [this, query, fetch](std::optional<CloudQueryCursor> next,
+                                   std::optional<CloudError> error) { queryCompleted(query, fetch, next, error); };
     database()->add(std::move(operation));
 }
 
@@ -138,21 +189,30 @@ void CloudKitManager::recordFetched(const CloudRecord& record)
     // stored twice, so its progress is not counted twice.
     if (!DataManager::shared().save(result))
         return;
+    {
+        std::lock_guard lock(mutex_);
+        ++recordsSinceRelease_;
+    }
     NotificationCenter::defaultCenter().post(NotificationName::newCloudKitRecordFound);
 }
 
-void CloudKitManager::queryCompleted(const CloudQuery& query, const QDateTime& fetchStarted,
+void CloudKitManager::queryCompleted(const CloudQuery& query, const std::shared_ptr<Fetch>& fetch,
     const std::optional<CloudQueryCursor>& cursor, const std::optional<CloudError>& error)
 {
+    if (cursor && !error) {
+        runQuery(query, cursor, fetch);
+        return;
+    }
     if (error) {
         Console::print(QStringLiteral("Error fetching new records: ") + error->localizedDescription);
         VelkUserDefaults().setLastCloudKitSyncDate(std::nullopt);
-        return;
+    } else {
+        VelkUserDefaults().setLastCloudKitSyncDate(fetch->started());
+        Console::print(QStringLiteral("Finished fetching new records!"));
     }
-    if (cursor) {
-        runQuery(query, cursor, fetchStarted);
-        return;
+    {
+        std::lock_guard lock(mutex_);
+        fetching_ = false;
     }
-    VelkUserDefaults().setLastCloudKitSyncDate(fetchStarted);
-    Console::print(QStringLiteral("Finished fetching new records!"));
+    recordsHandled(0);
 }

@@ -3,11 +3,14 @@
 #include "persistence/GameResult.h"
 #include "platform/CloudDatabase.h"
 
+#include <QSet>
 #include <QString>
 
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 // Copies game results between the user's machines through the private cloud database: at
 // every activation it uploads the results that have no cloud record yet and fetches the
@@ -34,15 +37,35 @@ public:
     // Uploads one stored result, unless this process is uploading it already.
     void upload(const GameResult& result);
     void fetchNewRecords();
-    // One page of the fetch that started at `fetchStarted`.
+
+    // One fetch, from its first page to its last.
+    class Fetch final {
+    public:
+        explicit Fetch(QDateTime started)
+            : started_(std::move(started))
+        {
+        }
+        // When it started: the sync date it leaves once every page has come in.
+        [[nodiscard]] const QDateTime& started() const { return started_; }
+        // Whether this machine holds a record of that name or will upload one under it. The names
+        // are read once, when the fetch first meets a record, so that thousands of records coming
+        // back (this machine's own uploads) cost one query, not one each.
+        [[nodiscard]] bool knows(const QString& recordName);
+
+    private:
+        QDateTime started_;
+        std::once_flag namesRead_;
+        QSet<QString> names_;
+    };
+
     void runQuery(
-        const CloudQuery& query, const std::optional<CloudQueryCursor>& cursor, const QDateTime& fetchStarted);
+        const CloudQuery& query, const std::optional<CloudQueryCursor>& cursor, const std::shared_ptr<Fetch>& fetch);
 
     // Callbacks of the cloud database, on its worker threads.
     void recordSaved(const QString& databasePath, qint64 rowId, const std::optional<CloudRecord>& record,
         const std::optional<CloudError>& error);
     void recordFetched(const CloudRecord& record);
-    void queryCompleted(const CloudQuery& query, const QDateTime& fetchStarted,
+    void queryCompleted(const CloudQuery& query, const std::shared_ptr<Fetch>& fetch,
         const std::optional<CloudQueryCursor>& cursor, const std::optional<CloudError>& error);
 
     // Whether an upload of that stored result is under way in this process (tests).
@@ -55,8 +78,25 @@ private:
     CloudKitManager();
 
     [[nodiscard]] static std::shared_ptr<CloudDatabase> database();
+    // Main queue: stores the record names of the uploads that have ended, all in one write.
+    void writeBackRecordNames();
+    // Counts records uploaded or stored; after many, gives the memory their work freed back to
+    // the system once the sync is over.
+    void recordsHandled(int count);
+
+    struct WriteBack {
+        QString databasePath;
+        qint64 rowId;
+        QString recordName;
+        std::optional<QDateTime> creationDate;
+    };
 
     mutable std::mutex mutex_;
+    // Uploads that have ended and whose record names wait for the main queue.
+    std::vector<WriteBack> writeBacks_;
+    bool writeBackScheduled_ = false;
+    int recordsSinceRelease_ = 0;
+    bool fetching_ = false;
     // Results whose upload this process has started and whose record name is not yet written
     // back, by database file and row: a push meanwhile need not send them again (if it did, it
     // would write the same record).

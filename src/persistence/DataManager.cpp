@@ -338,12 +338,15 @@ void DataManager::setRecord(
     });
 }
 
-bool DataManager::holdsRecord(const QString& recordName) const
+QSet<QString> DataManager::recordNames() const
 {
     const std::shared_ptr<Database> handle = database();
-    auto held = handle->query("SELECT 1 FROM GameResult WHERE recordId = ? LIMIT 1");
-    held->bind(1, recordName);
-    return held->step();
+    QSet<QString> names;
+    auto rows = handle->query("SELECT recordId FROM GameResult WHERE recordId IS NOT NULL"
+                              " UNION ALL SELECT plannedRecordId FROM GameResult WHERE plannedRecordId IS NOT NULL");
+    while (rows->step())
+        names.insert(rows->text(0));
+    return names;
 }
 
 bool DataManager::adoptUploadedRecord(const QString& recordName, const std::optional<QDateTime>& serverCreationDate)

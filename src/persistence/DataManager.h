@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,8 +52,8 @@ public:
     void setRecord(
         GameResult& result, const std::optional<QString>& recordId, const std::optional<QDateTime>& serverCreationDate);
 
-    // Whether a stored result carries that cloud record name.
-    [[nodiscard]] bool holdsRecord(const QString& recordName) const;
+    // Every cloud record name that a stored result carries or will take.
+    [[nodiscard]] QSet<QString> recordNames() const;
     // A fetched record that one of our own results was uploaded as: stores its name and creation
     // date on that result if the upload has not done so yet, and returns true; false when the
     // record is none of ours.

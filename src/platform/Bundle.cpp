@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -58,6 +59,12 @@ namespace {
 
 std::atomic<bool> stopping { false };
 
+std::mutex& reporting()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 // How long a worker thread waits for the main thread to take over a stop before it ends the
 // program itself; the main thread only misses it when it is stuck in a wait of its own.
 constexpr auto mainThreadGrace = std::chrono::seconds(3);
@@ -81,12 +88,16 @@ bool onMainThread()
 
 void fatalError(const QString& message)
 {
-    if (!stopping.exchange(true)) {
-        std::fprintf(stderr, "velk: %s\n", qPrintable(message));
-        std::fflush(stderr);
-        if (!onMainThread())
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [] { endProcess(); }, Qt::QueuedConnection);
+    {
+        // Whoever comes second waits here until the first has said why the program stops.
+        std::lock_guard lock(reporting());
+        if (!stopping.exchange(true)) {
+            std::fprintf(stderr, "velk: %s\n", qPrintable(message));
+            std::fflush(stderr);
+            if (!onMainThread())
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { endProcess(); }, Qt::QueuedConnection);
+        }
     }
     if (onMainThread())
         endProcess();
@@ -100,6 +111,9 @@ bool fatalErrorPending() { return stopping.load(); }
 
 void finishFatalError()
 {
-    if (stopping.load() && onMainThread())
-        endProcess();
+    if (!stopping.load() || !onMainThread())
+        return;
+    // Not before the stop's message is out.
+    std::lock_guard lock(reporting());
+    endProcess();
 }

@@ -25,7 +25,8 @@ std::shared_ptr<CloudDatabase> CloudDatabase::privateCloudDatabase()
         QString folder = qEnvironmentVariable("VELK_CLOUD_DIR");
         if (folder.isEmpty())
             folder = AppPaths::dataDirectory() + QStringLiteral("/cloud");
-        currentDatabase = std::make_shared<FolderCloudDatabase>(folder);
+        currentDatabase = std::make_shared<FolderCloudDatabase>(
+            folder, AppPaths::dataDirectory() + QStringLiteral("/cloud-folder-index.json"));
     }
     return currentDatabase;
 }

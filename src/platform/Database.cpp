@@ -3,8 +3,10 @@
 #include "platform/AppPaths.h"
 #include "platform/Bundle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -45,6 +47,12 @@ QString engineError(sqlite3* handle)
                               "rather than wait for it. End that program, then start velk again.")
                    .arg(path)
                    .arg(static_cast<double>(Database::lockTimeout().count()) / 1000.0));
+}
+
+bool isMainThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
 bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
@@ -113,8 +121,13 @@ std::shared_ptr<Database> Database::open(const QString& path, const DatabaseSche
             return;
         if (ThreadHandles* handles = ThreadHandles::current()) {
             ThreadHandles::Slot& slot = handles->byPath[closing->path()];
-            if (!slot.idle)
+            if (!slot.idle) {
+                // A worker thread works in bursts (a sync, an update) and may then idle for long:
+                // the pages it cached go, the open file stays.
+                if (!isMainThread())
+                    sqlite3_db_release_memory(closing->handle_.get());
                 slot.idle = std::move(closing);
+            }
         }
     });
     slot.inUse = handle;

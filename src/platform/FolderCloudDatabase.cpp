@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -213,11 +216,85 @@ int publish(int folder, const QByteArray& temporary, const QByteArray& final)
 
 }
 
-FolderCloudDatabase::FolderCloudDatabase(QString folder)
+FolderCloudDatabase::FolderCloudDatabase(QString folder, QString indexFile)
     : folder_(std::move(folder))
+    , indexFile_(std::move(indexFile))
 {
     // Created once here, so that a folder which disappears later shows as an error, not as an empty store.
     QDir().mkpath(folder_);
+}
+
+namespace {
+
+const QString indexFolderKey = QStringLiteral("folder");
+const QString indexKeys[] = { QStringLiteral("device"), QStringLiteral("inode"), QStringLiteral("modifiedNs"),
+    QStringLiteral("listedAtMs"), QStringLiteral("latestArrivalMs") };
+
+}
+
+bool FolderCloudDatabase::knownToHoldNothingAfter(int folder, qint64 afterMs)
+{
+    std::optional<Listing> listing;
+    {
+        std::lock_guard lock(mutex_);
+        if (!indexRead_ && !indexFile_.isEmpty()) {
+            indexRead_ = true;
+            QFile file(indexFile_);
+            const QJsonObject index
+                = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+            if (index.value(indexFolderKey) == QJsonValue(folder_)) {
+                qint64 values[std::size(indexKeys)] {};
+                bool complete = true;
+                for (std::size_t i = 0; i < std::size(indexKeys); ++i) {
+                    bool ok = false;
+                    values[i] = index.value(indexKeys[i]).toString().toLongLong(&ok);
+                    complete = complete && ok;
+                }
+                if (complete)
+                    lastListing_ = Listing { values[0], values[1], values[2], values[3], values[4] };
+            }
+        }
+        listing = lastListing_;
+    }
+    struct stat status { };
+    if (!listing || ::fstat(folder, &status) != 0)
+        return false;
+    const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    if (listing->device != qint64(status.st_dev) || listing->inode != qint64(status.st_ino)
+        || listing->modifiedNs != modifiedNs)
+        return false;
+    // The listing can be trusted only if nothing was still arriving when it was made: a file being
+    // written in place moves its own times, not the folder's; and a change in the same tick of the
+    // coarse clock as the folder's last one would leave its modification time as it was.
+    const qint64 settledBefore = listing->listedAtMs - arrivalTolerance.count();
+    if (listing->latestArrivalMs >= settledBefore || modifiedNs / 1'000'000 >= settledBefore)
+        return false;
+    return afterMs - arrivalTolerance.count() >= listing->latestArrivalMs;
+}
+
+void FolderCloudDatabase::remember(const Listing& listing)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (lastListing_ == listing)
+            return;
+        lastListing_ = listing;
+        indexRead_ = true;
+    }
+    if (indexFile_.isEmpty())
+        return;
+    // Losing it costs one listing more, no record: written without waiting for the disk.
+    const qint64 values[]
+        = { listing.device, listing.inode, listing.modifiedNs, listing.listedAtMs, listing.latestArrivalMs };
+    QJsonObject index { { indexFolderKey, folder_ } };
+    for (std::size_t i = 0; i < std::size(indexKeys); ++i)
+        index.insert(indexKeys[i], QString::number(values[i]));
+    const QString temporary = indexFile_ + QStringLiteral(".new");
+    QFile file(temporary);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(index).toJson()) >= 0) {
+        file.close();
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(indexFile_).constData());
+    }
 }
 
 void FolderCloudDatabase::setPageSize(int records)
@@ -236,6 +313,16 @@ void FolderCloudDatabase::setClock(Clock clock)
 {
     std::lock_guard lock(mutex_);
     clock_ = std::move(clock);
+}
+
+qint64 FolderCloudDatabase::nowMs() const
+{
+    Clock clock;
+    {
+        std::lock_guard lock(mutex_);
+        clock = clock_;
+    }
+    return clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
 }
 
 std::optional<CloudError> FolderCloudDatabase::injectedFault(CloudOperation operation) const
@@ -271,7 +358,8 @@ std::optional<CloudRecord> FolderCloudDatabase::saveNow(CloudRecord record, Clou
         error = CloudError { QStringLiteral("The record could not be written: %1").arg(why) };
         return std::nullopt;
     };
-    FileDescriptor folder(::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Reached by path only: writing a record needs no right to list the folder.
+    FileDescriptor folder(::open(QFile::encodeName(folder_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         error = errno == ENOENT || errno == ENOTDIR ? folderMissing(folder_) : folderUnreadable(folder_, errno);
         return std::nullopt;
@@ -298,12 +386,7 @@ std::optional<CloudRecord> FolderCloudDatabase::saveNow(CloudRecord record, Clou
             return alreadySaved();
     }
 
-    Clock clock;
-    {
-        std::lock_guard lock(mutex_);
-        clock = clock_;
-    }
-    const qint64 now = clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = nowMs();
     // Whole milliseconds, the precision of the file, so that the saved copy equals what a fetch reads.
     record.creationDate = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
     const QByteArray contents = CloudRecordFile::encode(record);
@@ -338,7 +421,10 @@ std::optional<CloudRecord> FolderCloudDatabase::saveNow(CloudRecord record, Clou
         return alreadySaved();
     if (published != 0)
         return failed(systemError(published));
-    ::fsync(folder.get());
+    // The new name itself made durable, where the folder lets us.
+    const FileDescriptor synced(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (synced.isOpen())
+        ::fsync(synced.get());
     return record;
 }
 
@@ -359,16 +445,32 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
     const CloudQuery& query = cursor ? cursor->query : std::get<CloudQuery>(operation.start);
 
     const QByteArray folderPath = QFile::encodeName(folder_);
-    FileDescriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Reached by path only: answering from the last listing needs no right to list it.
+    FileDescriptor folder(::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         operation.queryCompleted(std::nullopt,
             errno == ENOENT || errno == ENOTDIR ? folderMissing(folder_) : folderUnreadable(folder_, errno));
         return;
     }
+    if (!cursor && query.createdAfter
+        && knownToHoldNothingAfter(folder.get(), query.createdAfter->toMSecsSinceEpoch())) {
+        operation.queryCompleted(std::nullopt, std::nullopt);
+        return;
+    }
+
     // The listing reads names and metadata only.
     std::vector<Listed> candidates;
+    Listing listing;
     {
-        const int listingDescriptor = ::dup(folder.get());
+        struct stat before { };
+        if (::fstat(folder.get(), &before) != 0) {
+            operation.queryCompleted(std::nullopt, folderUnreadable(folder_, errno));
+            return;
+        }
+        listing = Listing { qint64(before.st_dev), qint64(before.st_ino),
+            qint64(before.st_mtim.tv_sec) * 1'000'000'000 + before.st_mtim.tv_nsec, nowMs(),
+            std::numeric_limits<qint64>::min() };
+        const int listingDescriptor = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         std::unique_ptr<DIR, DirectoryCloser> directory(
             listingDescriptor >= 0 ? ::fdopendir(listingDescriptor) : nullptr);
         if (!directory) {
@@ -410,6 +512,7 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
             if (!S_ISREG(status.st_mode))
                 continue;
             Listed listed { arrival(status), std::move(name) };
+            listing.latestArrivalMs = std::max(listing.latestArrivalMs, listed.arrivedMs);
             if (query.createdAfter && listed.arrivedMs <= after)
                 continue;
             if (cursor && !comesAfter(listed, cursor->lastCreationDate.toMSecsSinceEpoch(), cursor->lastRecordName))
@@ -425,6 +528,9 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
         operation.queryCompleted(std::nullopt, folderMissing(folder_));
         return;
     }
+
+    if (!cursor)
+        remember(listing);
 
     std::sort(candidates.begin(), candidates.end(),
         [](const Listed& a, const Listed& b) { return comesAfter(b, a.arrivedMs, a.name); });

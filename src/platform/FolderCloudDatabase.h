@@ -19,20 +19,25 @@ enum class CloudOperation { save, query };
 // read from the folder's metadata alone: the later of the file's modification time (the creation
 // date, which the store sets and sync tools carry over) and its status-change time (set on this
 // machine when the file arrives, which sync tools cannot set). So a query opens only the files it
-// hands out. Links, folders, half-written and foreign files are no records; a folder or record
-// that cannot be read fails the query rather than look like an empty store. Owned through a
-// std::shared_ptr, which its running requests keep alive.
+// hands out. And a dated query on a folder whose entries have not changed since a listing that
+// found nothing newer than its date needs no listing at all: the store remembers its last listing
+// (in a small index file outside the folder, so that the next start of the program knows it too).
+// Links, folders, half-written and foreign files are no records; a folder or record that cannot
+// be read fails the query rather than look like an empty store. Owned through a std::shared_ptr,
+// which its running requests keep alive.
 class FolderCloudDatabase final : public CloudDatabase, public std::enable_shared_from_this<FolderCloudDatabase> {
 public:
     static constexpr int defaultPageSize = 100;
     static inline const QString fileSuffix = QStringLiteral(".velkrecord");
     // Arrival times come from the kernel's coarse clock (some milliseconds behind the clock that
-    // dates a query), from file systems that keep whole seconds, or from a file server's clock: a
-    // dated query also returns the records that arrived this long before its date. Their callers
+    // dates a query) or from file systems that keep times in steps of up to two seconds: a dated
+    // query also returns the records that arrived this long before its date. Their callers
     // recognise records they already hold.
-    static constexpr std::chrono::milliseconds arrivalTolerance { 10'000 };
+    static constexpr std::chrono::milliseconds arrivalTolerance { 3'000 };
 
-    explicit FolderCloudDatabase(QString folder);
+    // `indexFile` keeps what the last listing of the folder found across runs; without one it
+    // is kept for the life of this object only.
+    explicit FolderCloudDatabase(QString folder, QString indexFile = {});
 
     [[nodiscard]] const QString& folder() const { return folder_; }
 
@@ -47,17 +52,37 @@ public:
     using FaultHook = std::function<std::optional<CloudError>(CloudOperation operation)>;
     void setFaultHook(FaultHook hook);
 
-    // Tests: where creation dates come from (the system clock by default).
+    // Tests: where creation dates and the moments of listings come from (the system clock by default).
     using Clock = std::function<QDateTime()>;
     void setClock(Clock clock);
 
 private:
+    // What a listing of the folder found: the folder's entries as they stood (its identity and
+    // the modification time that every added, removed or renamed entry moves), when the listing
+    // began by this machine's clock, and when the latest record file arrived.
+    struct Listing {
+        qint64 device = 0;
+        qint64 inode = 0;
+        qint64 modifiedNs = 0;
+        qint64 listedAtMs = 0;
+        qint64 latestArrivalMs = 0;
+        friend bool operator==(const Listing&, const Listing&) = default;
+    };
+
     [[nodiscard]] std::optional<CloudError> injectedFault(CloudOperation operation) const;
+    [[nodiscard]] qint64 nowMs() const;
+    // Whether a dated query has nothing to return without listing the folder: its entries are
+    // those of the last listing, which found no record that arrived after the date.
+    [[nodiscard]] bool knownToHoldNothingAfter(int folder, qint64 afterMs);
+    void remember(const Listing& listing);
     [[nodiscard]] std::optional<CloudRecord> saveNow(CloudRecord record, CloudError& error);
     void runPage(const CloudQueryOperation& operation);
 
     QString folder_;
+    QString indexFile_;
     mutable std::mutex mutex_;
+    std::optional<Listing> lastListing_;
+    bool indexRead_ = false;
     int pageSize_ = defaultPageSize;
     FaultHook faultHook_;
     Clock clock_;

@@ -127,7 +127,29 @@ bool Animator::isAnimating(QObject* owner, int property) const
 
 void Animator::step()
 {
+    // A present callback or a completion may start or end animations (a layout function animating a
+    // child), which would change the tracks under the loop, and stepping again from inside it would
+    // recurse without end when that layout runs again. So the loop only computes, everything that
+    // calls out runs after it, and a step asked for meanwhile becomes one more pass, up to a bound.
+    if (stepping_) {
+        stepRequested_ = true;
+        return;
+    }
+    stepping_ = true;
+    constexpr int maximumPasses = 8;
+    for (int pass = 0; pass < maximumPasses; ++pass) {
+        stepRequested_ = false;
+        stepOnce();
+        if (!stepRequested_)
+            break;
+    }
+    stepping_ = false;
+}
+
+void Animator::stepOnce()
+{
     std::vector<std::pair<std::shared_ptr<Group>, bool>> ended;
+    std::vector<std::pair<Binding, Values>> presents;
     for (auto it = properties_.begin(); it != properties_.end();) {
         Property& property = it->second;
         if (!property.binding.view) {
@@ -161,12 +183,18 @@ void Animator::step()
         if (property.tracks.empty()) {
             Binding binding = property.binding;
             it = properties_.erase(it);
-            binding.present(binding.model());
+            Values model = binding.model();
+            presents.emplace_back(std::move(binding), std::move(model));
         } else {
             if (shown)
-                property.binding.present(*shown);
+                presents.emplace_back(property.binding, std::move(*shown));
             ++it;
         }
+    }
+    for (auto& [binding, values] : presents) {
+        // An earlier present may have destroyed the view.
+        if (binding.view)
+            binding.present(values);
     }
     for (auto& [group, finished] : ended)
         finishGroup(group, finished);
@@ -230,6 +258,22 @@ void Animator::revertAnimations(QWidget* container)
             return target && (target == container || container->isAncestorOf(target));
         },
         true);
+}
+
+void Animator::forgetAnimations(QWidget* container)
+{
+    for (auto it = properties_.begin(); it != properties_.end();) {
+        QWidget* target = it->second.binding.view;
+        if (target && (target == container || container->isAncestorOf(target))) {
+            for (const Track& track : it->second.tracks) {
+                track.group->animatedObjectDestroyed = true;
+                --track.group->remaining;
+            }
+            it = properties_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Animator::forget(QObject* owner)

@@ -65,6 +65,9 @@ public:
     // Forgets everything of an owner that is being destroyed; the completions of its animations
     // never run.
     void forget(QObject* owner);
+    // The same for every animation of the view and its descendants: a screen going away forgets the
+    // animations of its view, which outlives it until the event loop deletes it.
+    void forgetAnimations(QWidget* container);
 
     // Steps every track to the current time; the frame clock calls it, tests may too.
     void step();
@@ -103,12 +106,15 @@ private:
     static double localTime(QWidget* view);
     static Values valueBefore(const Property& property, std::size_t index, double now);
     static Values lerp(const Values& from, const Values& to, double progress);
+    void stepOnce();
     void finishGroup(const std::shared_ptr<Group>& group, bool finished);
     void ensureFrameCallback();
     void removeWhere(const std::function<bool(const Property&)>& predicate, bool revert);
 
     std::vector<std::pair<Transaction, std::shared_ptr<Group>>> open_;
     bool suspended_ = false;
+    bool stepping_ = false;
+    bool stepRequested_ = false;
     std::map<Key, Property> properties_;
     std::uint64_t nextSerial_ = 1;
     std::optional<std::uint64_t> frameCallback_;

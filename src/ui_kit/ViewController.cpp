@@ -1,5 +1,6 @@
 #include "ui_kit/ViewController.h"
 
+#include "ui_kit/Animator.h"
 #include "ui_kit/Presentation.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
@@ -16,6 +17,12 @@ ViewController::~ViewController()
     if (parent_)
         std::erase(parent_->children_, this);
     if (view_) {
+        // The view may be handling the event that ended this screen, so it is deleted by the event
+        // loop; until then nothing of its animations may call back into this screen.
+        Animator::shared().forgetAnimations(view_);
+        // Layout functions usually capture the screen, and a resize may still reach the view.
+        for (QObject* hook : view_->findChildren<QObject*>(QStringLiteral("velkLayoutHook")))
+            delete hook;
         view_->hide();
         view_->deleteLater();
     }

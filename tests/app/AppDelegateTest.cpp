@@ -32,17 +32,6 @@ private slots:
         QCOMPARE(settings_.defaults().boolean(QStringLiteral("hasPlayedGameSinceLaunch")), false);
     }
 
-    void withoutTheOnboardingAFirstLaunchShowsTheMainScreen()
-    {
-        Window window;
-        AppDelegate delegate;
-        delegate.setWindow(&window);
-        delegate.setupRootViewController();
-        QVERIFY(window.rootViewController());
-        QCOMPARE(window.rootViewController()->storyboardIdentifier(), QStringLiteral("main"));
-        QVERIFY(window.isVisible());
-    }
-
     void rootScreenFollowsHasSeenTutorial_data()
     {
         QTest::addColumn<QVariant>("stored");

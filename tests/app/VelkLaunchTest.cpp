@@ -15,7 +15,8 @@ private slots:
         QTest::addColumn<QVariant>("hasSeenTutorial");
         QTest::addColumn<QString>("root");
         QTest::newRow("tutorial seen") << QVariant(true) << QStringLiteral("main");
-        QTest::newRow("first launch, onboarding not built") << QVariant() << QStringLiteral("main");
+        QTest::newRow("first launch: the onboarding") << QVariant() << QStringLiteral("confetti");
+        QTest::newRow("tutorial not finished: the onboarding again") << QVariant(false) << QStringLiteral("confetti");
     }
     void startsOnTheRootScreenOfTheTutorialFlag()
     {
@@ -40,7 +41,7 @@ private slots:
         QCOMPARE(velk.exitCode(), 0);
         const QString output = QString::fromUtf8(velk.readAllStandardOutput());
         QVERIFY2(output.contains(QStringLiteral("root screen: ") + root), qPrintable(output));
-        QCOMPARE(output.contains(QStringLiteral("onboarding is not built yet")), !hasSeenTutorial.isValid());
+        QVERIFY2(!output.contains(QStringLiteral("onboarding is not built yet")), qPrintable(output));
         UserDefaults after(config.filePath(QStringLiteral("settings.json")));
         QCOMPARE(after.boolean(QStringLiteral("hasPlayedGameSinceLaunch")), false);
         QVERIFY(after.contains(QStringLiteral("hasPlayedGameSinceLaunch")));

@@ -1,5 +1,5 @@
-#include "platform/CloudRecordFile.h"
 #include "persistence/CloudRecordGameResult.h"
+#include "platform/CloudRecordFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,8 +29,8 @@ bool sameFields(const CloudRecord& a, const CloudRecord& b)
 }
 
 // Any file contents either are no record, or a record that writes back into a file that
-// reads as the same record; a record that reads as a game result writes back into a record
-// that reads as the same game result.
+// reads as the same record; a record that reads as a game result holds values that make sense
+// and writes back into a record that reads as the same game result.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray contents(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -44,6 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     auto result = CloudRecordGameResult::gameResult(*record);
     if (const auto* read = std::get_if<GameResult>(&result)) {
+        // Only a result that makes sense is stored: no negative progress, no score beyond 1.
+        if (!(read->overallPercentage >= 0.0f && read->overallPercentage <= 1.0f) || read->_trainingMode < 0
+            || read->_trainingMode > 2 || (read->_learningDayNumber && *read->_learningDayNumber < 1))
+            std::abort();
+        for (const QuestionResult& question : read->_questionResults) {
+            if (question.numQuestionsAsked < 0 || question.numQuestionsAsked > question.numQuestionsCorrect
+                || question.numQuestionsCorrect < 1)
+                std::abort();
+        }
         CloudRecord written = CloudRecordGameResult::ckRecord(*read);
         written.recordName = record->recordName;
         written.creationDate = record->creationDate;

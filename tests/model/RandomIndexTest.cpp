@@ -14,8 +14,9 @@ private slots:
             QCOMPARE(randomIndex(1), 0u);
     }
 
-    // Pearson's chi-square over seven buckets; 24.32 is the 0.9995 quantile for six degrees of
-    // freedom, so a fair generator fails this about once in two thousand runs.
+    // Pearson's chi-square over seven buckets; 53.34 is the quantile for six degrees of freedom that
+    // a fair generator exceeds once in a billion runs, so the suite never fails by chance, while a
+    // generator that favours one bucket by a tenth still lands at twice that.
     void smallRangeIsUniform()
     {
         constexpr int buckets = 7;
@@ -30,7 +31,7 @@ private slots:
         const double expected = double(draws) / buckets;
         for (int count : counts)
             chiSquare += (count - expected) * (count - expected) / expected;
-        QVERIFY2(chiSquare < 24.32, qPrintable(QString("chi-square %1").arg(chiSquare)));
+        QVERIFY2(chiSquare < 53.34, qPrintable(QString("chi-square %1").arg(chiSquare)));
     }
 
     // With n = 3 * 2^62 a modulo of a 64-bit draw would land in the lowest third twice as often

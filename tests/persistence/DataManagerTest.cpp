@@ -1,7 +1,8 @@
 #include "persistence/DataManager.h"
-#include "model/LearningDataProvider.h"
-#include "platform/NotificationCenter.h"
 #include "TemporaryDataDirectory.h"
+#include "model/LearningDataProvider.h"
+#include "platform/CloudRecordFile.h"
+#include "platform/NotificationCenter.h"
 
 #include <QSet>
 #include <QTest>
@@ -62,6 +63,7 @@ private slots:
     void setRecordStoresNameAndDate();
     void progressUpdateCountsAResultOnce();
     void interruptedUpdateIsResumed();
+    void resultsStoredBeforeRecordNamesWereChosenGetTheirsWhenOpened();
 
 private:
     [[nodiscard]] QList<std::pair<QString, QString>> posted() const { return *posted_; }
@@ -395,6 +397,39 @@ void DataManagerTest::interruptedUpdateIsResumed()
     QCOMPARE(DataManager::shared().questionProgresses().size(), 1);
     QCOMPARE(DataManager::shared().overallMasteries(TrainingMode::intervals).size(), 1);
     QCOMPARE(posted().last(), std::make_pair(NotificationName::overallMasteryUpdated, QString()));
+}
+
+void DataManagerTest::resultsStoredBeforeRecordNamesWereChosenGetTheirsWhenOpened()
+{
+    // The file as an earlier version left it: no record names chosen ahead of the upload.
+    {
+        const DatabaseSchema earlier {
+            1,
+            {
+                "CREATE TABLE GameResult (id INTEGER PRIMARY KEY, learningDayNumber INTEGER,"
+                " trainingMode INTEGER NOT NULL, overallPercentage REAL NOT NULL, recordId TEXT,"
+                " serverCreationDate INTEGER, localCreationDate INTEGER NOT NULL,"
+                " progressCounted INTEGER NOT NULL DEFAULT 1)",
+                "INSERT INTO GameResult (trainingMode, overallPercentage, recordId, localCreationDate)"
+                " VALUES (1, 0.5, NULL, 0), (2, 0.25, 'uploaded-before', 0), (0, 1.0, NULL, 0)",
+            },
+            {},
+        };
+        const QString path = data_->path() + QStringLiteral("/earlier.sqlite");
+        // Everything in the main file before it moves to where the program looks for it.
+        Database::open(path, earlier)->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        QVERIFY(QFile::rename(path, Database::defaultPath()));
+    }
+    const QList<GameResult> unsynced = DataManager::shared().unsyncedResults();
+    QCOMPARE(unsynced.size(), 2);
+    QSet<QString> names;
+    for (const GameResult& result : unsynced) {
+        QVERIFY(result.plannedRecordId);
+        QVERIFY(CloudRecordFile::isValidRecordName(*result.plannedRecordId));
+        names.insert(*result.plannedRecordId);
+    }
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(DataManager::shared().recordNames(), names + QSet<QString> { QStringLiteral("uploaded-before") });
 }
 
 QTEST_GUILESS_MAIN(DataManagerTest)

@@ -439,6 +439,66 @@ private slots:
         QCOMPARE(page.records[0].recordName, newer.recordName);
     }
 
+    void datedQueryOfAFolderUnchangedSinceItsLastListingListsNothing_data()
+    {
+        QTest::addColumn<bool>("freshStore");
+        QTest::newRow("the same store") << false;
+        QTest::newRow("a store of the next start, from the index file") << true;
+    }
+
+    void datedQueryOfAFolderUnchangedSinceItsLastListingListsNothing()
+    {
+        QFETCH(bool, freshStore);
+        if (!permissionsApply_)
+            QSKIP("file permissions do not apply to this process");
+        const QString index = dir_->filePath(QStringLiteral("index.json"));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        auto store = std::make_shared<FolderCloudDatabase>(folder(), index);
+        store->setClock([now] { return QDateTime::fromMSecsSinceEpoch(now - 3'600'000, Qt::UTC); });
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(saveAndWait(*store, gameRecord(i)).record);
+        // Listed a minute later, when every record has long arrived.
+        store->setClock([now] { return QDateTime::fromMSecsSinceEpoch(now + 60'000, Qt::UTC); });
+        QCOMPARE(runPage(*store, allGames).records.size(), size_t(3));
+        if (freshStore)
+            store = std::make_shared<FolderCloudDatabase>(folder(), index);
+
+        // Without the right to list it, the folder can only be answered for from the last listing.
+        const QDateTime afterTheListing = QDateTime::fromMSecsSinceEpoch(now + 60'000);
+        const auto writable = QFile::permissions(folder());
+        QVERIFY(QFile::setPermissions(folder(), QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const Page unchanged = runPage(*store, CloudQuery { QStringLiteral("GameResult"), afterTheListing });
+        const Page undated = runPage(*store, allGames);
+        QFile::setPermissions(folder(), writable);
+        QVERIFY(!unchanged.error);
+        QVERIFY(unchanged.records.empty());
+        QVERIFY(undated.error);
+
+        // A record that arrives changes the folder: the next query lists it again and finds it.
+        store->setClock([now] { return QDateTime::fromMSecsSinceEpoch(now + 120'000, Qt::UTC); });
+        const CloudRecord added = *saveAndWait(*store, gameRecord(1)).record;
+        const Page changed = runPage(*store, CloudQuery { QStringLiteral("GameResult"), afterTheListing });
+        QVERIFY(!changed.error);
+        QCOMPARE(changed.records.size(), size_t(1));
+        QCOMPARE(changed.records[0].recordName, added.recordName);
+    }
+
+    void listingOfAFolderStillReceivingIsNotRelied()
+    {
+        if (!permissionsApply_)
+            QSKIP("file permissions do not apply to this process");
+        // Listed at the moment the records arrive: one may still be on its way in place.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        database_->setClock([now] { return now; });
+        QVERIFY(saveAndWait(*database_, gameRecord(0)).record);
+        QCOMPARE(runPage(*database_, allGames).records.size(), size_t(1));
+        const auto writable = QFile::permissions(folder());
+        QVERIFY(QFile::setPermissions(folder(), QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const Page page = runPage(*database_, CloudQuery { QStringLiteral("GameResult"), now.addSecs(60) });
+        QFile::setPermissions(folder(), writable);
+        QVERIFY(page.error);
+    }
+
     void recordsTheCallerHoldsAreLeftOutOfThePages()
     {
         QStringList names;
@@ -461,7 +521,11 @@ private slots:
                 break;
             start = *next;
         }
-        QCOMPARE(fetched, (QStringList { names[1], names[2], names[4] }));
+        // Records that arrived in the same tick of the file clock come in the order of their names.
+        fetched.sort();
+        QStringList expected { names[1], names[2], names[4] };
+        expected.sort();
+        QCOMPARE(fetched, expected);
     }
 
     void foreignAndHalfWrittenFilesAreSkipped_data()

@@ -1,4 +1,5 @@
 #include "platform/Scheduler.h"
+#include "ui_kit/Animator.h"
 #include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/TimingCurve.h"
 #include "ui_kit/View.h"
@@ -138,6 +139,28 @@ private slots:
         QCOMPARE(completions, calls);
         if (staying)
             QCOMPARE(View::presentationAlpha(staying.get()), 0.0);
+    }
+
+    // A layout function that animates a child runs while the animator presents the parent's frame:
+    // the animation it starts must neither disturb the step under way nor be lost.
+    void animationStartedWhilePresentingRunsToItsEnd()
+    {
+        View parent;
+        auto* child = new View;
+        View::addSubview(&parent, child);
+        int layouts = 0;
+        View::setLayoutFunction(&parent, [&] {
+            ++layouts;
+            View::animate(0.2, [&] { child->setAlpha(parent.width() > 150 ? 0.25 : 1.0); });
+        });
+        parent.setFrame(QRectF(0, 0, 100, 100));
+        parent.show();
+        View::animate(0.5, [&] { parent.setFrame(QRectF(0, 0, 200, 200)); });
+        Scheduler::main().advance(1.0);
+        QVERIFY(layouts > 1);
+        QCOMPARE(View::frame(&parent), QRectF(0, 0, 200, 200));
+        QCOMPARE(View::presentationAlpha(child), 0.25);
+        QCOMPARE(Animator::shared().activeTrackCount(), std::size_t(0));
     }
 
     void completionWithoutChangesStillWaitsForTheDuration()

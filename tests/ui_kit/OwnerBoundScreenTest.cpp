@@ -32,6 +32,7 @@ protected:
             "pause", this, [this](const Notification&) { record("observer"); });
         NotificationCenter::defaultCenter().addMainQueueObserver(
             "sync", this, [this](const Notification&) { record("main queue observer"); });
+        View::setLayoutFunction(view(), [this] { record("layout"); });
     }
 
 private:
@@ -55,14 +56,20 @@ private slots:
     void dismissedScreenLeavesNothingBehind_data()
     {
         QTest::addColumn<bool>("dismiss");
+        // Passes of deferred deletion before time moves on: the screen goes in the first, its view
+        // (which may have been handling the event that ended the screen) in the second.
+        QTest::addColumn<int>("deletionPasses");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("still on screen") << false
-                                         << QStringList { "observer", "main queue observer", "animation", "delay" };
-        QTest::newRow("dismissed and deleted") << true << QStringList {};
+        QTest::newRow("still on screen") << false << 0
+                                         << QStringList { "layout", "observer", "main queue observer", "animation",
+                                                "delay" };
+        QTest::newRow("dismissed and deleted") << true << 2 << QStringList {};
+        QTest::newRow("dismissed, its view not yet deleted") << true << 1 << QStringList {};
     }
     void dismissedScreenLeavesNothingBehind()
     {
         QFETCH(bool, dismiss);
+        QFETCH(int, deletionPasses);
         QFETCH(QStringList, expected);
         QStringList log;
         Window window;
@@ -72,13 +79,15 @@ private slots:
         QPointer<BusyScreen> screen = new BusyScreen(&log);
         root->present(screen, false);
         QVERIFY(screen->view()->isVisible());
+        const QPointer<QWidget> view = screen->view();
         if (dismiss) {
             screen->dismiss(false);
-            // The screen goes first, and its view with the next pass of the event loop.
-            for (int pass = 0; pass < 2; ++pass)
+            for (int pass = 0; pass < deletionPasses; ++pass)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!screen);
         }
+        if (view)
+            View::layoutIfNeeded(view);
         NotificationCenter::defaultCenter().post("pause");
         NotificationCenter::defaultCenter().post("sync");
         Scheduler::main().advance(3.0);

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "../persistence/TemporaryDataDirectory.h"
+#include "TemporarySettings.h"
+#include "app/MainStoryboard.h"
+#include "controls/BundleFonts.h"
+#include "onboarding_settings/OnboardingContainerViewController.h"
+#include "onboarding_settings/SettingsTableViewController.h"
+#include "onboarding_settings/SettingsViewController.h"
+#include "platform/LocalNotificationCenter.h"
+#include "platform/Localization.h"
+#include "platform/Scheduler.h"
+#include "training/ModeViewController.h"
+#include "ui_kit/Button.h"
+#include "ui_kit/DesktopServices.h"
+#include "ui_kit/ScrollView.h"
+#include "ui_kit/Storyboard.h"
+#include "ui_kit/TabBarController.h"
+#include "ui_kit/Window.h"
+
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+// The program's notification centre keeps its requests in the data folder it finds at its first use:
+// pinned once per test program to a folder that outlives every fixture.
+inline LocalNotificationCenter& notificationCenter()
+{
+    static QTemporaryDir folder;
+    static LocalNotificationCenter& center = []() -> LocalNotificationCenter& {
+        const QByteArray before = qgetenv("VELK_DATA_DIR");
+        qputenv("VELK_DATA_DIR", folder.path().toUtf8());
+        LocalNotificationCenter& current = LocalNotificationCenter::current();
+        qputenv("VELK_DATA_DIR", before);
+        return current;
+    }();
+    return center;
+}
+
+// The texts as the program shows them: its translations installed once per test program.
+inline void installProgramTranslations()
+{
+    static const bool installed = [] {
+        installTranslations();
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+// The onboarding as a first launch shows it: the screen "confetti" at the root of a window, on the
+// virtual clock, with settings, data and notifications of its own and the desktop services only
+// recorded.
+class OnboardingFixture {
+public:
+    OnboardingFixture()
+    {
+        registerBundleFonts();
+        installProgramTranslations();
+        registerShellScreens(Storyboard::named(QStringLiteral("Main")));
+        Scheduler::main().useVirtualClock();
+        DesktopServices::setRecordingOnly(true);
+        DesktopServices::recorded() = {};
+        notificationCenter().removeAllPendingNotificationRequests();
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(true);
+        window = std::make_unique<Window>();
+        window->setRootViewController(
+            Storyboard::named(QStringLiteral("Main")).instantiateViewController(QStringLiteral("confetti")));
+        window->makeKeyAndVisible();
+        advance(0.1);
+    }
+
+    ~OnboardingFixture()
+    {
+        window.reset();
+        TemporaryDataDirectory::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(std::nullopt);
+    }
+
+    [[nodiscard]] OnboardingContainerViewController* onboarding() const
+    {
+        return qobject_cast<OnboardingContainerViewController*>(window->rootViewController());
+    }
+    template <typename Page> [[nodiscard]] Page* page(int index) const
+    {
+        return qobject_cast<Page*>(onboarding()->viewControllers().at(index));
+    }
+    [[nodiscard]] ViewController* top() const { return window->topViewController(); }
+    [[nodiscard]] Button* next() const { return onboarding()->nextButton(); }
+    [[nodiscard]] Button* noThanks() const { return onboarding()->noThanksButton(); }
+    // The horizontal offset of the pages as drawn.
+    [[nodiscard]] double shownOffset() const { return onboarding()->scrollView()->contentOffset().x(); }
+
+    // Moves the clock on, then deletes what the screens handed over for deletion, as the running
+    // program's event loop does between events.
+    static void advance(double seconds)
+    {
+        Scheduler::main().advance(seconds);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Lets a permission answer from the worker thread reach the main queue.
+    static void settle() { TemporaryDataDirectory::settle(); }
+
+    // A click as the user makes it, at that point of the window: it reaches whatever takes clicks
+    // there, so a hidden or see-through control lets it through.
+    static void tap(QWidget* widget, QPoint at = {})
+    {
+        QVERIFY(widget);
+        QWindow* window = widget->window()->windowHandle();
+        QVERIFY(window);
+        const QPoint point = widget->mapTo(widget->window(), at.isNull() ? widget->rect().center() : at);
+        QTest::mousePress(window, Qt::LeftButton, {}, point);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, point);
+    }
+
+    // Taps next and lets the pages arrive.
+    void tapNext()
+    {
+        tap(next());
+        advance(1.5);
+    }
+
+    // First of all, before any data folder is set.
+    LocalNotificationCenter& notifications = notificationCenter();
+    TemporarySettings settings;
+    TemporaryDataDirectory data;
+    std::unique_ptr<Window> window;
+};
+
+// The settings screen as the user reaches it: the main screen at the root of a window, and the
+// settings opened from the mode screen's button, on the virtual clock with settings, data and
+// notifications of their own and the desktop services only recorded.
+class SettingsFixture {
+public:
+    SettingsFixture()
+    {
+        registerBundleFonts();
+        installProgramTranslations();
+        registerShellScreens(Storyboard::named(QStringLiteral("Main")));
+        Scheduler::main().useVirtualClock();
+        DesktopServices::setRecordingOnly(true);
+        DesktopServices::recorded() = {};
+        DesktopServices::setCanSendMailForTesting(true);
+        notificationCenter().removeAllPendingNotificationRequests();
+        notificationCenter().removeAllDeliveredNotifications();
+        notificationCenter().setNotificationsAllowed(true);
+    }
+
+    ~SettingsFixture()
+    {
+        window.reset();
+        TemporaryDataDirectory::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DesktopServices::setCanSendMailForTesting(std::nullopt);
+    }
+
+    // Opens the main screen and from it the settings; the settings read what is stored by now.
+    SettingsViewController* open()
+    {
+        window = std::make_unique<Window>();
+        window->setRootViewController(
+            Storyboard::named(QStringLiteral("Main")).instantiateViewController(QStringLiteral("main")));
+        window->makeKeyAndVisible();
+        advance(0.1);
+        auto* tabs = qobject_cast<TabBarController*>(window->rootViewController());
+        auto* mode = tabs ? qobject_cast<ModeViewController*>(tabs->viewControllers().at(0)) : nullptr;
+        if (!mode)
+            return nullptr;
+        OnboardingFixture::tap(mode->settingsButton());
+        advance(1);
+        return settingsScreen();
+    }
+
+    [[nodiscard]] ViewController* top() const { return window->topViewController(); }
+    [[nodiscard]] SettingsViewController* settingsScreen() const
+    {
+        auto* tabs = window->rootViewController();
+        return qobject_cast<SettingsViewController*>(tabs ? tabs->presentedViewController() : nullptr);
+    }
+    [[nodiscard]] SettingsTableViewController* table() const
+    {
+        return settingsScreen() ? settingsScreen()->settingsTableViewController() : nullptr;
+    }
+
+    // Clicks the row as the user does, after scrolling it into sight.
+    void tapRow(int row) const
+    {
+        TableView* tableView = table()->tableView();
+        const QRectF rect = tableView->rectForRowAt({ 0, row });
+        if (rect.top() < tableView->contentOffset()
+            || rect.bottom() > tableView->contentOffset() + tableView->viewport()->height())
+            tableView->setContentOffset(rect.top());
+        TableViewCell* cell = tableView->cellForRowAt({ 0, row });
+        QVERIFY(cell);
+        OnboardingFixture::tap(tableView->viewport(), cell->geometry().center());
+    }
+
+    // Moves the clock on, then deletes what the screens handed over for deletion, as the running
+    // program's event loop does between events.
+    static void advance(double seconds)
+    {
+        Scheduler::main().advance(seconds);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    LocalNotificationCenter& notifications = notificationCenter();
+    TemporarySettings settings;
+    TemporaryDataDirectory data;
+    std::unique_ptr<Window> window;
+};

@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ApplicationNotifications.h"
 #include "platform/AudioRouteMonitor.h"
+#include "platform/Bundle.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
@@ -22,6 +23,7 @@
 #include "sound/SamplerPool.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 
 #include <cstdio>
@@ -60,6 +62,14 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     int applicationArgc = int(applicationArguments.size());
     QApplication application(applicationArgc, applicationArgv.data());
     QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
+    // Ties the window to the installed desktop entry (its name and icon in docks and task switchers).
+    QGuiApplication::setDesktopFileName(QStringLiteral("velk"));
+    QIcon icon;
+    for (const QString& name : { QStringLiteral("velk_icon"), QStringLiteral("velk_icon@2x") }) {
+        if (const auto file = Bundle::main().path(name, QStringLiteral("png")))
+            icon.addFile(*file);
+    }
+    QApplication::setWindowIcon(icon);
 
     // One velk per data folder: a later start brings the running window forward and ends.
     SingleInstance instance(AppPaths::dataDirectory());

@@ -1,15 +1,17 @@
 // From the tap that starts a game to the first note-on of its first question: the game screen is
-// built, its generator loads the sound font and starts the audio engine, the screen is presented
-// and the answering layout fades in, then the question sounds. The fixed durations of those
-// animations run on the virtual clock, so they are left out while every step of them still runs;
-// the sound check is left out too (a game has been played since launch).
+// built, its generator takes a sampler from the process's pool and loads the sound font into it,
+// the audio engine starts, the screen is presented and the answering layout fades in, then the
+// question sounds. The fixed durations of those animations run on the virtual clock, so they are
+// left out while every step of them still runs; the sound check is left out too (a game has been
+// played since launch).
 
 #include "controls/BundleFonts.h"
 #include "controls/ColoredViewController.h"
 #include "model/Note.h"
+#include "model/VelkUserDefaults.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
-#include "sound/SoundFontSampler.h"
+#include "sound/SamplerPool.h"
 #include "sound/SoundGenerator.h"
 #include "training/GameViewController.h"
 #include "ui_kit/Storyboard.h"
@@ -23,32 +25,27 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
+#include <ctime>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Passes everything on to the real sampler and notes when the first note is struck.
-class TimingSampler final : public Sampler {
-public:
-    std::optional<Clock::time_point> firstNoteOn;
+constexpr double goalMilliseconds = 30;
+const QString oneGameArgument = QStringLiteral("--one-game");
 
-    std::optional<QString> loadSoundBankInstrument(const QString& name, int preset, const Bundle& bundle) override
-    {
-        return real_.loadSoundBankInstrument(name, preset, bundle);
-    }
-    void startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel) override
-    {
-        real_.startNote(note, velocity, channel);
-        if (!firstNoteOn)
-            firstNoteOn = Clock::now();
-    }
-    void stopNote(std::uint8_t note, std::uint8_t channel) override { real_.stopNote(note, channel); }
-    void render(float* left, float* right, int frames) override { real_.render(left, right, frames); }
+// The processor time of the calling thread, in seconds: what the game start costs whatever else
+// the machine is busy with.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
-private:
-    SoundFontSampler real_;
+struct GameStart {
+    double seconds;
+    double processorSeconds;
 };
 
 // The day preview: it hands the game a learning day of the first mode while the segue is prepared.
@@ -82,48 +79,71 @@ struct Stage {
     }
 };
 
-// Taps Start on the preview and returns the seconds until the first question's note-on; then
-// leaves the game as its main-menu button does.
-double tapToFirstNoteOn(Stage& stage)
+// Taps Start on the preview and measures the time until the first question's note-on (the
+// generator counts its strikes); then leaves the game as its main-menu button does.
+GameStart tapToFirstNoteOn(Stage& stage)
 {
-    std::shared_ptr<TimingSampler> sampler;
-    SoundGenerator::setSamplerFactoryForTesting(
-        [&sampler](Sound) { return sampler = std::make_shared<TimingSampler>(); });
+    const double processorAtTap = threadSeconds();
     const Clock::time_point tap = Clock::now();
     stage.preview->performSegue(QStringLiteral("previewToGame"));
-    for (int frame = 0; frame < 600 && !(sampler && sampler->firstNoteOn); ++frame)
+    auto* game = qobject_cast<GameViewController*>(stage.preview->presentedViewController());
+    const auto sounded
+        = [game] { return game && game->soundGenerator() && !game->soundGenerator()->noteMap().empty(); };
+    for (int frame = 0; frame < 600 && !sounded(); ++frame)
         Scheduler::main().advance(Scheduler::frameInterval);
-    if (!sampler || !sampler->firstNoteOn)
+    if (!sounded())
         qFatal("GameBenchmark: the first question never sounded");
-    const double seconds = std::chrono::duration<double>(*sampler->firstNoteOn - tap).count();
+    const GameStart start { std::chrono::duration<double>(Clock::now() - tap).count(),
+        threadSeconds() - processorAtTap };
     stage.preview->dismiss(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SoundGenerator::setSamplerFactoryForTesting({});
-    return seconds;
+    return start;
 }
 
-// The first game of a program that has just started: each run is a new process.
+// The first game of a program that has just started: each run is a new process. Prepared as the
+// program does a second after start-up, long before a user reaches a game (its sampler pool makes
+// a synthesizer with the chosen sound), or not, as when a game opens at once. The counter is the
+// processor time of the main thread over the same span.
 void BM_TapToFirstNoteOn_FreshProcess(benchmark::State& state)
 {
+    const bool prepared = state.range(0) != 0;
+    double processor = 0;
     for (auto _ : state) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--one-game") });
+        child.start(QCoreApplication::applicationFilePath(),
+            { oneGameArgument, prepared ? QStringLiteral("prepared") : QStringLiteral("unprepared") });
         if (!child.waitForFinished(30000) || child.exitCode() != 0) {
             state.SkipWithError("the child process failed");
             return;
         }
-        state.SetIterationTime(child.readAllStandardOutput().trimmed().toDouble());
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        state.SetIterationTime(figures.value(0).toDouble());
+        processor += figures.value(1).toDouble();
     }
+    state.counters["processor_ms"] = benchmark::Counter(processor * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["goal_ms"] = goalMilliseconds;
+    state.SetLabel(prepared ? "prepared at start-up" : "unprepared");
 }
-BENCHMARK(BM_TapToFirstNoteOn_FreshProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapToFirstNoteOn_FreshProcess)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // A game after others in the same process.
 void BM_TapToFirstNoteOn_AfterAGame(benchmark::State& state)
 {
     Stage stage;
     tapToFirstNoteOn(stage);
-    for (auto _ : state)
-        state.SetIterationTime(tapToFirstNoteOn(stage));
+    double processor = 0;
+    for (auto _ : state) {
+        const GameStart start = tapToFirstNoteOn(stage);
+        state.SetIterationTime(start.seconds);
+        processor += start.processorSeconds;
+    }
+    state.counters["processor_ms"] = benchmark::Counter(processor * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["goal_ms"] = goalMilliseconds;
 }
 BENCHMARK(BM_TapToFirstNoteOn_AfterAGame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -144,9 +164,13 @@ int main(int argc, char** argv)
     registerBundleFonts();
     Scheduler::main().useVirtualClock();
 
-    if (QCoreApplication::arguments().contains(QStringLiteral("--one-game"))) {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.value(1) == oneGameArgument) {
         Stage stage;
-        std::printf("%.6f\n", tapToFirstNoteOn(stage));
+        if (arguments.value(2) == QLatin1String("prepared"))
+            SamplerPool::shared().prepare(VelkUserDefaults().sound());
+        const GameStart start = tapToFirstNoteOn(stage);
+        std::printf("%.6f %.6f\n", start.seconds, start.processorSeconds);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -54,6 +55,8 @@ double openGameToFirstNoteOn(Sound sound, std::optional<SoundGenerator>& generat
 void BM_FirstNoteOnFreshProcess(benchmark::State& state)
 {
     const bool prepared = state.range(1) != 0;
+    // The fastest: what the machine gives when nothing else runs on it at that moment.
+    double fastest = 1e9;
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
@@ -63,8 +66,11 @@ void BM_FirstNoteOnFreshProcess(benchmark::State& state)
             state.SkipWithError("the measuring process failed");
             return;
         }
-        state.SetIterationTime(child.readAllStandardOutput().trimmed().toDouble());
+        const double seconds = child.readAllStandardOutput().trimmed().toDouble();
+        fastest = std::min(fastest, seconds * 1000);
+        state.SetIterationTime(seconds);
     }
+    state.counters["fastest_ms"] = fastest;
     state.counters["goal_ms"] = firstNoteGoalMilliseconds;
     label(state,
         prepared ? ", fresh process, prepared at start-up, goal under 30 ms" : ", fresh process, goal under 30 ms");

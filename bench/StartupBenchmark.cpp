@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,8 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     double windowMilliseconds = 0;
     double processorMilliseconds = 0;
     double residentMebibytes = 0;
+    // The fastest start: what the machine gives when nothing else runs on it at that moment.
+    double fastest = 1e9;
     for (auto _ : state) {
         QProcess child;
         child.setProcessEnvironment(environment);
@@ -142,10 +145,13 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
         windowMilliseconds += double(times[0].toLongLong() - launched) / 1e6;
         processorMilliseconds += double(times[2].toLongLong()) / 1e6;
         residentMebibytes += double(times[3].toLongLong()) / 1024;
-        state.SetIterationTime(double(times[1].toLongLong() - launched) / 1e9);
+        const double seconds = double(times[1].toLongLong() - launched) / 1e9;
+        fastest = std::min(fastest, seconds * 1000);
+        state.SetIterationTime(seconds);
     }
     state.counters["window_ms"] = benchmark::Counter(windowMilliseconds, benchmark::Counter::kAvgIterations);
     state.counters["cpu_ms"] = benchmark::Counter(processorMilliseconds, benchmark::Counter::kAvgIterations);
+    state.counters["fastest_ms"] = fastest;
     state.counters["rss_mib"] = benchmark::Counter(residentMebibytes, benchmark::Counter::kAvgIterations);
     state.counters["window_goal_ms"] = windowGoalMilliseconds;
     state.counters["frame_goal_ms"] = firstFrameGoalMilliseconds;

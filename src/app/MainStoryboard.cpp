@@ -1,8 +1,8 @@
 #include "app/MainStoryboard.h"
 
 #include "app/BlurryTabBarController.h"
-#include "platform/Localization.h"
 #include "app/PlaceholderViewController.h"
+#include "platform/Localization.h"
 #include "ui_kit/Storyboard.h"
 
 namespace {
@@ -12,10 +12,11 @@ struct TabPlaceholder {
     const char* imageName;
 };
 
-constexpr TabPlaceholder placeholders[] = {
+// The main screen's tabs: Training, then Statistics. The tone generator and the settings are modal
+// screens of the Training tab, not tabs of their own.
+constexpr TabPlaceholder tabs[] = {
     { QT_TRANSLATE_NOOP("velk", "Training"), "tab_training" },
     { QT_TRANSLATE_NOOP("velk", "Statistics"), "tab_stats" },
-    { QT_TRANSLATE_NOOP("velk", "Tone Generator"), "tab_tone_generator" },
 };
 
 }
@@ -24,19 +25,20 @@ void registerShellScreens(Storyboard& storyboard)
 {
     Storyboard* board = &storyboard;
     storyboard.registerViewController(QStringLiteral("main"), [board] {
-        auto* tabs = new BlurryTabBarController;
+        auto* main = new BlurryTabBarController;
         std::vector<ViewController*> screens;
-        const int count = std::max<int>(int(std::size(placeholders)), board->hasTab(3) ? 4 : 0);
-        for (int position = 0; position < count; ++position) {
+        // A tab nobody registered shows its title on an empty themed screen; a feature that adds a
+        // tab after these gets it too.
+        for (int position = 0; position < int(std::size(tabs)) || board->hasTab(position); ++position) {
             if (board->hasTab(position)) {
                 screens.push_back(board->instantiateTab(position));
-            } else if (position < int(std::size(placeholders))) {
-                const auto& placeholder = placeholders[position];
+            } else {
+                const auto& placeholder = tabs[position];
                 screens.push_back(new PlaceholderViewController(
                     localized(placeholder.title), QString::fromLatin1(placeholder.imageName)));
             }
         }
-        tabs->setViewControllers(screens);
-        return tabs;
+        main->setViewControllers(screens);
+        return main;
     });
 }

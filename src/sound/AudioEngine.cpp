@@ -46,9 +46,7 @@ bool AudioEngine::start(const QStringList& driverNames)
         Opened opened = open(name, {});
         if (!opened.driver)
             continue;
-        settings_ = std::move(opened.settings);
-        driver_ = std::move(opened.driver);
-        driverName_ = name;
+        adopt(std::move(opened), name, std::nullopt);
         if (name == QLatin1String("pulseaudio"))
             askServerForLatency();
         return true;
@@ -77,6 +75,17 @@ AudioEngine::Opened AudioEngine::open(const QString& driverName, const QString& 
     return opened;
 }
 
+void AudioEngine::adopt(Opened opened, const QString& driverName, const std::optional<OutputLatency>& latency)
+{
+    settings_ = std::move(opened.settings);
+    driver_ = std::move(opened.driver);
+    driverName_ = driverName;
+    if (latency) {
+        setLatency(latency, true);
+        warnOnce(*latency);
+    }
+}
+
 bool AudioEngine::startAlsa()
 {
     // The first device that opens within the target wins; failing that, the one least late.
@@ -95,11 +104,7 @@ bool AudioEngine::startAlsa()
         if (latency.milliseconds <= targetMilliseconds || device == alsaDevices.last()) {
             if (best->first != device)
                 break;
-            settings_ = std::move(opened.settings);
-            driver_ = std::move(opened.driver);
-            driverName_ = QStringLiteral("alsa");
-            setLatency(latency, true);
-            warnOnce(latency);
+            adopt(std::move(opened), QStringLiteral("alsa"), latency);
             return true;
         }
         // Closed before the next device is tried: the next one may be the card the shared
@@ -111,11 +116,7 @@ bool AudioEngine::startAlsa()
     Opened opened = open(QStringLiteral("alsa"), best->first);
     if (!opened.driver)
         return false;
-    settings_ = std::move(opened.settings);
-    driver_ = std::move(opened.driver);
-    driverName_ = QStringLiteral("alsa");
-    setLatency(best->second, true);
-    warnOnce(best->second);
+    adopt(std::move(opened), QStringLiteral("alsa"), best->second);
     return true;
 }
 

@@ -64,6 +64,8 @@ private:
         FluidAudioDriver driver;
     };
     Opened open(const QString& driverName, const QString& device);
+    // Keeps an opened driver as the running one, with its latency when already known.
+    void adopt(Opened opened, const QString& driverName, const std::optional<OutputLatency>& latency);
     bool startAlsa();
     void setLatency(std::optional<OutputLatency> latency, bool settled);
     void askServerForLatency();

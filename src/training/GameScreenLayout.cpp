@@ -101,6 +101,12 @@ void fitOnOneLine(AccidentalLabel* label, int largest, double width)
 
 }
 
+GameScreenLayout::~GameScreenLayout()
+{
+    if (timeLeftView)
+        View::setLayoutFunction(timeLeftView, {});
+}
+
 void GameScreenLayout::build(QWidget* root)
 {
     root_ = root;

@@ -22,6 +22,13 @@ class Waveform;
 // time bar and the feedback flash lie behind the content, over the theme picture.
 class GameScreenLayout final {
 public:
+    GameScreenLayout() = default;
+    // The views live on for a turn of the event loop after their screen: the time bar's layout no
+    // longer reaches these fields then.
+    ~GameScreenLayout();
+    GameScreenLayout(const GameScreenLayout&) = delete;
+    GameScreenLayout& operator=(const GameScreenLayout&) = delete;
+
     // Builds every view into `root`. Both answer inputs, the score and the texts of the sound check
     // and the reference step start invisible; the code shows what each moment needs.
     void build(QWidget* root);

@@ -48,7 +48,13 @@ GameViewController::GameViewController(QObject* parent)
 {
 }
 
-GameViewController::~GameViewController() = default;
+GameViewController::~GameViewController()
+{
+    // The view is deleted a turn of the event loop after this screen; an animation still running
+    // on it meanwhile (the time bar) must not lay out a screen that is gone.
+    if (QWidget* root = viewIfLoaded())
+        View::setLayoutFunction(root, {});
+}
 
 const GameConfig& GameViewController::config() const
 {

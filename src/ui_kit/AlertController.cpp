@@ -100,6 +100,14 @@ std::shared_ptr<ViewControllerAnimatedTransitioning> AlertController::animationC
     return std::make_shared<AlertFadeAnimationController>(false);
 }
 
+bool AlertController::emphasised(int index) const
+{
+    // The preferred action stands out; without one, the cancel action does.
+    if (preferred_ >= 0 && preferred_ < int(actions_.size()))
+        return index == preferred_;
+    return actions_[std::size_t(index)].style == Action::Style::cancel;
+}
+
 void AlertController::loadView()
 {
     auto* root = new View;
@@ -135,7 +143,7 @@ void AlertController::loadView()
                            "font-size: 17px; %2 background: transparent; }"
                            "QPushButton:focus { background: rgba(10, 132, 255, 38); }")
                 .arg(action.style == Action::Style::destructive ? QStringLiteral("#ff3b30") : QStringLiteral("#007aff"),
-                    action.style == Action::Style::cancel ? QStringLiteral("font-weight: 600;") : QString()));
+                    emphasised(i) ? QStringLiteral("font-weight: 600;") : QString()));
         connect(button, &QPushButton::clicked, this, [this, i] { tapAction(i); });
         View::addSubview(card_, button);
         buttons_.push_back(button);

@@ -51,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    [[nodiscard]] bool emphasised(int index) const;
+
     QString message_;
     Style style_;
     std::vector<Action> actions_;

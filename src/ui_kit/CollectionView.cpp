@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "ui_kit/FocusRing.h"
+#include "ui_kit/ScrollBarStyle.h"
 #include "ui_kit/ScrollOffset.h"
 
 #include <QKeyEvent>
@@ -36,11 +37,19 @@ CollectionView::CollectionView(ScrollDirection direction, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(direction == ScrollDirection::vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
+    applySlimScrollBarStyle(verticalScrollBar());
+    applySlimScrollBarStyle(horizontalScrollBar());
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
 }
 
 CollectionView::~CollectionView() = default;
+
+QSize CollectionView::sightSize() const
+{
+    // Until the list is shown its viewport has not been laid out; the room it will have is known.
+    return viewport()->isVisible() ? viewport()->size() : maximumViewportSize();
+}
 
 void CollectionView::setSpacing(double interItem, double line)
 {
@@ -74,7 +83,7 @@ void CollectionView::computeGeometry()
 {
     frames_.clear();
     const int count = dataSource_ ? dataSource_->numberOfItemsInSection(*this, 0) : 0;
-    const double width = viewport()->width();
+    const double width = sightSize().width();
     double x = inset_.left();
     double y = inset_.top();
     double lineHeight = 0;
@@ -92,10 +101,10 @@ void CollectionView::computeGeometry()
         right = std::max(right, x - interItemSpacing_);
     }
     contentSize_ = QSizeF(right + inset_.right(), y + lineHeight + inset_.bottom());
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentSize_.width())) - viewport()->width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentSize_.height())) - viewport()->height()));
-    horizontalScrollBar()->setPageStep(viewport()->width());
-    verticalScrollBar()->setPageStep(viewport()->height());
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentSize_.width())) - sightSize().width()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentSize_.height())) - sightSize().height()));
+    horizontalScrollBar()->setPageStep(sightSize().width());
+    verticalScrollBar()->setPageStep(sightSize().height());
 }
 
 void CollectionView::reloadData()
@@ -118,7 +127,7 @@ void CollectionView::layoutVisible()
     if (!dataSource_)
         return;
     const QPointF offset = contentOffset();
-    const QRectF sight(offset, QSizeF(viewport()->size()));
+    const QRectF sight(offset, QSizeF(sightSize()));
     // Cells that left the sight go back to the pool first, so the items coming in can reuse them.
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (it->first < int(frames_.size()) && frames_[std::size_t(it->first)].intersects(sight)) {
@@ -169,8 +178,8 @@ QPointF CollectionView::contentOffset() const { return offset_->presentationValu
 
 QPointF CollectionView::maximumOffset() const
 {
-    return QPointF(std::max(0.0, contentSize_.width() - viewport()->width()),
-        std::max(0.0, contentSize_.height() - viewport()->height()));
+    return QPointF(std::max(0.0, contentSize_.width() - sightSize().width()),
+        std::max(0.0, contentSize_.height() - sightSize().height()));
 }
 
 QPointF CollectionView::clamped(QPointF offset) const
@@ -206,7 +215,7 @@ void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, 
     if (frame.isNull() || position == ScrollPosition::none)
         return;
     QPointF target = offset_->value();
-    const QSizeF bounds(viewport()->size());
+    const QSizeF bounds(sightSize());
     switch (position) {
     case ScrollPosition::left:
         target.setX(frame.left());
@@ -246,7 +255,7 @@ void CollectionView::selectItem(IndexPath indexPath, bool animated, ScrollPositi
     scrollToItem(indexPath, position, animated);
 }
 
-void CollectionView::deselectItem(IndexPath indexPath, bool)
+void CollectionView::deselectItem(IndexPath indexPath)
 {
     if (indexPath.row != selectedItem_)
         return;
@@ -288,10 +297,17 @@ void CollectionView::scrollContentsBy(int, int)
 bool CollectionView::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Resize:
+        // The viewport changes size also when a scroll bar comes or goes.
+        computeGeometry();
+        layoutVisible();
+        return QAbstractScrollArea::viewportEvent(event);
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return true;
+        // The ring marks the keyboard's place; the pointer needs none.
+        keyboardInUse_ = false;
         offset_->stop();
         drag_.press(mouse->position());
         pressedItem_ = -1;
@@ -345,7 +361,13 @@ bool CollectionView::viewportEvent(QEvent* event)
         if (direction_ == ScrollDirection::horizontal) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta / 2);
+            const int before = horizontalScrollBar()->value();
+            horizontalScrollBar()->setValue(before - delta / 2);
+            // At its end the strip lets the wheel scroll what it lies in.
+            if (horizontalScrollBar()->value() == before) {
+                wheel->ignore();
+                return false;
+            }
             return true;
         }
         return QAbstractScrollArea::viewportEvent(event);
@@ -363,7 +385,7 @@ void CollectionView::moveCurrentItem(int step)
     currentItem_ = next;
     // Keep the current item in sight, moving no further than needed.
     const QRectF frame = frames_[std::size_t(next)];
-    const QRectF sight(offset_->value(), QSizeF(viewport()->size()));
+    const QRectF sight(offset_->value(), QSizeF(sightSize()));
     if (direction_ == ScrollDirection::horizontal) {
         if (frame.left() < sight.left())
             scrollToItem({ 0, next }, ScrollPosition::left, true);
@@ -380,6 +402,7 @@ void CollectionView::moveCurrentItem(int step)
 
 void CollectionView::keyPressEvent(QKeyEvent* event)
 {
+    keyboardInUse_ = true;
     const bool horizontal = direction_ == ScrollDirection::horizontal;
     switch (event->key()) {
     case Qt::Key_Right:
@@ -438,6 +461,8 @@ void CollectionView::keyPressEvent(QKeyEvent* event)
 void CollectionView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        keyboardInUse_ = true;
     const Qt::FocusReason reason = event->reason();
     if (currentItem_ < 0 && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
         currentItem_ = selectedItem_;
@@ -454,7 +479,7 @@ void CollectionView::focusOutEvent(QFocusEvent* event)
 
 void CollectionView::updateFocusRing()
 {
-    const auto found = hasFocus() ? visible_.find(currentItem_) : visible_.end();
+    const auto found = hasFocus() && keyboardInUse_ ? visible_.find(currentItem_) : visible_.end();
     if (found == visible_.end()) {
         focusRing_->hide();
         return;

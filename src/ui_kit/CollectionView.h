@@ -100,7 +100,7 @@ public:
     // Selection: one item at a time. selectItem() changes it without telling the delegate and scrolls
     // the item to `position` (none: no scrolling).
     void selectItem(IndexPath indexPath, bool animated, ScrollPosition position);
-    void deselectItem(IndexPath indexPath, bool animated);
+    void deselectItem(IndexPath indexPath);
     [[nodiscard]] std::vector<IndexPath> indexPathsForSelectedItems() const;
     // The item the keyboard acts on; none until the collection has had keyboard focus.
     [[nodiscard]] std::optional<IndexPath> currentItem() const;
@@ -114,6 +114,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    [[nodiscard]] QSize sightSize() const;
     void computeGeometry();
     void layoutVisible();
     [[nodiscard]] QPointF maximumOffset() const;
@@ -141,4 +142,6 @@ private:
     int selectedItem_ = -1;
     int currentItem_ = -1;
     FocusRing* focusRing_;
+    // Whether the keyboard was used since the last click (the focus ring shows only then).
+    bool keyboardInUse_ = false;
 };

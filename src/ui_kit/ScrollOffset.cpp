@@ -1,5 +1,6 @@
 #include "ui_kit/ScrollOffset.h"
 
+#include "platform/Scheduler.h"
 #include "ui_kit/Animator.h"
 #include "ui_kit/View.h"
 
@@ -54,10 +55,29 @@ void ScrollOffset::store(QPointF offset)
     binding.setModel = [this](const Animator::Values& v) { value_ = QPointF(v[0], v[1]); };
     binding.present = [this](const Animator::Values& v) {
         shown_ = QPointF(v[0], v[1]);
-        if (showing_ && show_)
+        if (!showing_ || !show_)
+            return;
+        if (direct_) {
             show_(shown_);
+            return;
+        }
+        // Shown by a step of the animation engine: the content follows right after the step, so that
+        // what showing it sets off (new rows, a screen's callbacks, animations of their own) never
+        // runs inside the engine's loop over its animations.
+        if (!showPending_) {
+            showPending_ = true;
+            delay(0, this, [this] {
+                showPending_ = false;
+                if (show_)
+                    show_(shown_);
+            });
+        }
     };
+    // Outside an animation block the new value is shown at once, by this call.
+    const bool wasDirect = direct_;
+    direct_ = !Animator::shared().isRecording();
     Animator::shared().propertyChanged(binding, before);
+    direct_ = wasDirect;
 }
 
 void ScrollOffset::stop()

@@ -61,4 +61,6 @@ private:
     QPointF value_;
     QPointF shown_;
     bool showing_ = true;
+    bool direct_ = false;
+    bool showPending_ = false;
 };

@@ -300,8 +300,14 @@ void ScrollView::wheelEvent(QWheelEvent* event)
         step = QPointF(-angle.x(), -angle.y()) / 120.0 * (lineStep * 1.5);
     if (sidewaysOnly && step.x() == 0)
         step = QPointF(step.y(), 0);
+    const QPointF target = clamped(offset_->value() + step);
+    // At its end it lets the wheel scroll what it lies in.
+    if (target == offset_->value()) {
+        event->ignore();
+        return;
+    }
     userScroll_ = true;
-    offset_->jump(clamped(offset_->value() + step));
+    offset_->jump(target);
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "ui_kit/FocusRing.h"
+#include "ui_kit/ScrollBarStyle.h"
 #include "ui_kit/ScrollOffset.h"
 
 #include <QKeyEvent>
@@ -73,11 +74,19 @@ TableView::TableView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
+    applySlimScrollBarStyle(verticalScrollBar());
+    applySlimScrollBarStyle(horizontalScrollBar());
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
 }
 
 TableView::~TableView() = default;
+
+QSize TableView::sightSize() const
+{
+    // Until the list is shown its viewport has not been laid out; the room it will have is known.
+    return viewport()->isVisible() ? viewport()->size() : maximumViewportSize();
+}
 
 void TableView::setContentInset(const QMarginsF& inset)
 {
@@ -127,11 +136,11 @@ void TableView::computeGeometry()
     }
     contentHeight_ = y + contentInset_.bottom();
     verticalScrollBar()->setRange(0, int(std::ceil(maximumOffset())));
-    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setPageStep(sightSize().height());
     verticalScrollBar()->setSingleStep(20);
 }
 
-double TableView::maximumOffset() const { return std::max(0.0, contentHeight_ - viewport()->height()); }
+double TableView::maximumOffset() const { return std::max(0.0, contentHeight_ - sightSize().height()); }
 
 void TableView::reloadData()
 {
@@ -164,7 +173,7 @@ void TableView::layoutVisible()
     if (!dataSource_)
         return;
     const double top = contentOffset();
-    const double bottom = top + viewport()->height();
+    const double bottom = top + sightSize().height();
     // Cells that left the sight go back to the pool first, so the rows coming in can reuse them.
     std::vector<const Row*> inSight;
     for (const Row& row : rows_) {
@@ -195,7 +204,7 @@ void TableView::layoutVisible()
             if (delegate_)
                 delegate_->willDisplay(*this, *cell, row->indexPath);
         }
-        cell->setGeometry(QRectF(0, row->top - top, viewport()->width(), row->height).toRect());
+        cell->setGeometry(QRectF(0, row->top - top, sightSize().width(), row->height).toRect());
         cell->show();
     }
 
@@ -211,7 +220,7 @@ void TableView::layoutVisible()
     for (std::size_t section = 0; section < headers_.size(); ++section) {
         if (QWidget* header = headerViews_[section])
             header->setGeometry(
-                QRectF(0, headers_[section].first - top, viewport()->width(), headers_[section].second).toRect());
+                QRectF(0, headers_[section].first - top, sightSize().width(), headers_[section].second).toRect());
     }
     updateFocusRing();
 }
@@ -251,7 +260,7 @@ QRectF TableView::rectForRowAt(IndexPath indexPath) const
 {
     for (const Row& row : rows_) {
         if (row.indexPath == indexPath)
-            return QRectF(0, row.top, viewport()->width(), row.height);
+            return QRectF(0, row.top, sightSize().width(), row.height);
     }
     return {};
 }
@@ -266,7 +275,7 @@ void TableView::endUpdates()
     std::map<IndexPath, QRectF> before;
     const double top = contentOffset();
     for (const Row& row : rows_)
-        before[row.indexPath] = QRectF(0, row.top - top, viewport()->width(), row.height);
+        before[row.indexPath] = QRectF(0, row.top - top, sightSize().width(), row.height);
     std::vector<QRectF> headersBefore;
     for (const auto& header : headerViews_)
         headersBefore.push_back(header ? QRectF(header->geometry()) : QRectF());
@@ -421,10 +430,17 @@ void TableView::scrollContentsBy(int, int)
 bool TableView::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Resize:
+        // The viewport changes size also when the scroll bar comes or goes.
+        computeGeometry();
+        layoutVisible();
+        return QAbstractScrollArea::viewportEvent(event);
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return true;
+        // The ring marks the keyboard's place; the pointer needs none.
+        keyboardInUse_ = false;
         // A press stops the content where it is, as a finger on a coasting list does.
         offset_->stop();
         drag_.press(mouse->position());
@@ -503,12 +519,13 @@ void TableView::scrollRowToVisible(IndexPath indexPath)
     const double top = offset_->value().y();
     if (row.top() < top)
         setContentOffset(row.top(), true);
-    else if (row.bottom() > top + viewport()->height())
-        setContentOffset(row.bottom() - viewport()->height(), true);
+    else if (row.bottom() > top + sightSize().height())
+        setContentOffset(row.bottom() - sightSize().height(), true);
 }
 
 void TableView::keyPressEvent(QKeyEvent* event)
 {
+    keyboardInUse_ = true;
     switch (event->key()) {
     case Qt::Key_Down:
         moveCurrentRow(1);
@@ -525,10 +542,10 @@ void TableView::keyPressEvent(QKeyEvent* event)
         moveCurrentRow(-1);
         return;
     case Qt::Key_PageDown:
-        setContentOffset(offset_->value().y() + viewport()->height(), true);
+        setContentOffset(offset_->value().y() + sightSize().height(), true);
         return;
     case Qt::Key_PageUp:
-        setContentOffset(offset_->value().y() - viewport()->height(), true);
+        setContentOffset(offset_->value().y() - sightSize().height(), true);
         return;
     case Qt::Key_Space:
     case Qt::Key_Return:
@@ -547,6 +564,8 @@ void TableView::keyPressEvent(QKeyEvent* event)
 void TableView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        keyboardInUse_ = true;
     const Qt::FocusReason reason = event->reason();
     if (!current_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
         if (!selected_.empty()) {
@@ -567,7 +586,7 @@ void TableView::focusOutEvent(QFocusEvent* event)
 
 void TableView::updateFocusRing()
 {
-    TableViewCell* cell = hasFocus() && current_ ? cellForRowAt(*current_) : nullptr;
+    TableViewCell* cell = hasFocus() && keyboardInUse_ && current_ ? cellForRowAt(*current_) : nullptr;
     if (!cell || cell->height() <= 0) {
         focusRing_->hide();
         return;

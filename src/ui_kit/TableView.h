@@ -169,6 +169,7 @@ private:
         double top;
         double height;
     };
+    [[nodiscard]] QSize sightSize() const;
     void computeGeometry();
     void layoutVisible();
     void recycle(TableViewCell* cell, IndexPath indexPath);
@@ -203,4 +204,6 @@ private:
     int updateDepth_ = 0;
     std::optional<IndexPath> current_;
     FocusRing* focusRing_;
+    // Whether the keyboard was used since the last click (the focus ring shows only then).
+    bool keyboardInUse_ = false;
 };

@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
+#include "TemporarySettings.h"
 #include "app/MainStoryboard.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
-#include "TemporarySettings.h"
 #include "ui_kit/Window.h"
 
 #include <QTest>
@@ -66,6 +66,24 @@ private slots:
         delegate.setupRootViewController();
         QCOMPARE(window.rootViewController()->storyboardIdentifier(), root);
         QCOMPARE(qobject_cast<TabBarController*>(window.rootViewController()) != nullptr, root == "main");
+    }
+
+    // The tone generator and the settings are modal screens of Training, not tabs.
+    void theMainScreenHasTheTrainingAndStatisticsTabs()
+    {
+        Storyboard& board = Storyboard::named(QStringLiteral("Main"));
+        std::unique_ptr<ViewController> main(board.instantiateViewController(QStringLiteral("main")));
+        auto* tabs = qobject_cast<TabBarController*>(main.get());
+        QVERIFY(tabs);
+        QCOMPARE(int(tabs->viewControllers().size()), 2);
+        const QStringList titles { QStringLiteral("Training"), QStringLiteral("Statistics") };
+        for (int position = 0; position < 2; ++position) {
+            const TabBarItem& item = tabs->viewControllers()[std::size_t(position)]->tabBarItem();
+            // A tab that a feature registered is that feature's screen; the others stand in for it.
+            if (!board.hasTab(position))
+                QCOMPARE(item.title, titles[position]);
+            QVERIFY(item.title != QStringLiteral("Tone Generator"));
+        }
     }
 
     void withoutAWindowNothingIsInstalled()

@@ -235,6 +235,23 @@ private slots:
         QCOMPARE(haptics(), std::vector<Haptic> { Haptic::error });
     }
 
+    void escapePausesAndResumes()
+    {
+        GameFixture f;
+        GameViewController* game = f.open(learningDay({ noteQuestion(Note::c), noteQuestion(Note::e) }, 5, 4.0));
+        f.advance(1.5);
+        QTest::keyClick(&f.window, Qt::Key_Escape);
+        QVERIFY(pauseScreen(game));
+        f.advance(1);
+        QVERIFY(game->gamePaused());
+        const auto played = f.sampler->noteOns.size();
+        QTest::keyClick(&f.window, Qt::Key_Escape);
+        f.advance(0.5);
+        QVERIFY(!game->presentedViewController());
+        QVERIFY(!game->gamePaused());
+        QCOMPARE(f.sampler->noteOns.size(), played + 1);
+    }
+
     void aQuestionPresentedWhilePausedDoesNotSound()
     {
         GameFixture f;
@@ -340,6 +357,11 @@ private slots:
         const auto played = f.sampler->noteOns.size();
         f.advance(1);
         QCOMPARE(f.window.topViewController(), f.list);
+        // The screen goes first, its views a turn of the event loop later; the frozen time bar
+        // of the game still steps in between.
+        collectDismissed();
+        QVERIFY(!game);
+        f.advance(1);
         NotificationCenter::defaultCenter().post(ApplicationNotification::audioRouteChange);
         deactivateWindow();
         f.advance(30);

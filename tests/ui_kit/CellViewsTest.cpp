@@ -187,6 +187,12 @@ private slots:
             Qt::NoScrollPhase, false);
         QApplication::sendEvent(strip.viewport(), &wheel);
         QCOMPARE(strip.contentOffset().x(), before + 60);
+        // At its start it leaves the wheel to what it lies in.
+        strip.setContentOffset(QPointF(0, 0));
+        QWheelEvent back(QPointF(150, 15), strip.mapToGlobal(QPointF(150, 15)), {}, QPoint(0, 120), Qt::NoButton, {},
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip.viewport(), &back);
+        QVERIFY(!back.isAccepted());
 
         // A click still selects.
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 15));

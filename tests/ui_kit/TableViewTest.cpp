@@ -1,5 +1,6 @@
 #include "ui_kit/TableView.h"
 #include "platform/Scheduler.h"
+#include "ui_kit/FocusRing.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -267,8 +268,36 @@ private slots:
         Scheduler::main().advance(1);
         QCOMPARE(table_->currentRow(), IndexPath({ 9, 0 }));
         QCOMPARE(table_->contentOffset(), 10 * 60.0 - 240);
+        // The keyboard's row is outlined until the pointer takes over.
+        auto* ring = table_->viewport()->findChild<FocusRing*>();
+        QVERIFY(ring && ring->isVisible());
+        QCOMPARE(ring->geometry().center().y(), table_->cellForRowAt({ 9, 0 })->geometry().center().y());
+        QTest::mouseClick(table_->viewport(), Qt::LeftButton, {}, QPoint(150, 20));
+        QVERIFY(!ring->isVisible());
         // The window owns the table now and takes it down with it.
         static_cast<void>(table_.release());
+    }
+
+    // As the statistics rows do: a cell is set up inside an animation block of its own.
+    void cellsMadeDuringAnAnimatedScrollMayStartAnimations()
+    {
+        class Animating final : public TableViewDataSource {
+        public:
+            int numberOfRowsInSection(TableView&, int) override { return 100; }
+            TableViewCell* cellForRowAt(TableView& table, IndexPath path) override
+            {
+                TableViewCell* cell = table.dequeueReusableCell(QStringLiteral("choice"), path);
+                View::animate(0, [&] { View::setAlpha(cell->contentView(), 0.5); });
+                return cell;
+            }
+        } animating;
+        table_->setDataSource(&animating);
+        table_->reloadData();
+        table_->setContentOffset(3000, true);
+        Scheduler::main().advance(1);
+        QCOMPARE(table_->contentOffset(), 3000.0);
+        QCOMPARE(table_->indexPathsForVisibleRows().front().row, int(3000 / choices_->height));
+        table_->setDataSource(choices_.get());
     }
 
     void aBottomInsetLetsTheLastRowScrollClearOfIt()

@@ -197,7 +197,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         const QByteArray whole = R"({"name": ["string", "Ada"], "themeIndex": ["int", "3"]})";
         QTest::newRow("cut short") << whole.left(whole.size() / 2);
-        QTest::newRow("not JSON") << QByteArray("\x00\x9f binary \xff", 14);
+        QTest::newRow("not JSON") << QByteArray("\x00\x9f binary \xff", 11);
         QTest::newRow("JSON of another kind") << QByteArray(R"(["name", "Ada"])");
     }
 

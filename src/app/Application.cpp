@@ -2,10 +2,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/ApplicationActivation.h"
+#include "app/CommandLine.h"
 #include "app/MainStoryboard.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationNotifications.h"
 #include "platform/AudioRouteMonitor.h"
+#include "platform/Bundle.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
@@ -21,11 +23,12 @@
 #include "sound/SamplerPool.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QIcon>
 #include <QPointer>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,21 +43,33 @@ constexpr double screenshotDelay = 0.8;
 
 int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& makeDelegate)
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velk"));
-    QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
+    QCoreApplication::setApplicationName(QStringLiteral("velk"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
+    // Answered before the application object exists: it is what connects to the display.
+    const CommandLine::Reading reading = CommandLine::read(argc, argv);
+    if (!reading.run)
+        return reading.exitCode;
+    const CommandLine& options = *reading.run;
 
-    QCommandLineParser options;
-    options.addHelpOption();
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the window to <file> once it has settled, then quit."),
-        QStringLiteral("file"));
-    const QCommandLineOption printRoot(
-        QStringLiteral("print-root-screen"), QStringLiteral("Print the identifier of the first screen, then quit."));
-    const QCommandLineOption theme(QStringLiteral("theme"),
-        QStringLiteral("Store <index> as the theme before starting."), QStringLiteral("index"));
-    options.addOptions({ screenshot, printRoot, theme });
-    options.process(application);
+    // Qt keeps the arguments it is given for as long as the application object lives.
+    std::vector<QByteArray> applicationArguments;
+    for (const QString& argument : options.applicationArguments)
+        applicationArguments.push_back(argument.toLocal8Bit());
+    std::vector<char*> applicationArgv;
+    for (QByteArray& argument : applicationArguments)
+        applicationArgv.push_back(argument.data());
+    applicationArgv.push_back(nullptr);
+    int applicationArgc = int(applicationArguments.size());
+    QApplication application(applicationArgc, applicationArgv.data());
+    QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
+    // Ties the window to the installed desktop entry (its name and icon in docks and task switchers).
+    QGuiApplication::setDesktopFileName(QStringLiteral("velk"));
+    QIcon icon;
+    for (const QString& name : { QStringLiteral("velk_icon"), QStringLiteral("velk_icon@2x") }) {
+        if (const auto file = Bundle::main().path(name, QStringLiteral("png")))
+            icon.addFile(*file);
+    }
+    QApplication::setWindowIcon(icon);
 
     // One velk per data folder: a later start brings the running window forward and ends.
     SingleInstance instance(AppPaths::dataDirectory());
@@ -64,8 +79,8 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     installTranslations();
     registerBundleFonts();
     registerShellScreens(Storyboard::named(QStringLiteral("Main")));
-    if (options.isSet(theme))
-        UserDefaults::standard().set(QStringLiteral("themeIndex"), options.value(theme).toInt());
+    if (options.themeIndex)
+        UserDefaults::standard().set(QStringLiteral("themeIndex"), *options.themeIndex);
 
     Window window;
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
@@ -87,14 +102,14 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     // Pending reminders are shown as desktop notifications for as long as the program runs.
     LocalNotificationCenter::current().startDelivering();
 
-    if (options.isSet(printRoot)) {
+    if (options.printRootScreen) {
         const ViewController* root = window.rootViewController();
         std::printf("root screen: %s\n", root ? qPrintable(root->storyboardIdentifier()) : "none");
         std::fflush(stdout);
         return 0;
     }
-    if (options.isSet(screenshot)) {
-        const QString file = options.value(screenshot);
+    if (options.screenshotFile) {
+        const QString file = *options.screenshotFile;
         Scheduler::main().after(screenshotDelay, [&window, file] {
             DispatchQueue::waitForGlobalTasks();
             QCoreApplication::processEvents();

@@ -21,13 +21,29 @@ QString executableDirectory()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
+// The build puts the bundle in Resources/ beside the program; an installation puts it in the data
+// folder of its prefix (share/velk), found from the program's own place so that any prefix works.
+QString defaultResourcePath()
+{
+    const QString programFolder = executableDirectory();
+    const QString beside = programFolder + QStringLiteral("/Resources");
+#ifdef VELK_INSTALLED_BUNDLE
+    if (!QFileInfo(beside).isDir()) {
+        const QString installed = QDir::cleanPath(programFolder + QStringLiteral("/" VELK_INSTALLED_BUNDLE));
+        if (QFileInfo(installed).isDir())
+            return installed;
+    }
+#endif
+    return beside;
+}
+
 }
 
 Bundle& Bundle::main()
 {
     static Bundle bundle = [] {
         const QString overridden = qEnvironmentVariable("VELK_BUNDLE_DIR");
-        return Bundle(overridden.isEmpty() ? executableDirectory() + QStringLiteral("/Resources") : overridden);
+        return Bundle(overridden.isEmpty() ? defaultResourcePath() : overridden);
     }();
     return bundle;
 }

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-// The application's resource folder: "Resources/" beside the executable, or the folder that
-// VELK_BUNDLE_DIR names.
+// The application's resource folder: "Resources/" beside the executable (a build), else share/velk/
+// beside the executable's bin/ folder (an installation), or the folder that VELK_BUNDLE_DIR names.
 class Bundle final {
 public:
     static Bundle& main();

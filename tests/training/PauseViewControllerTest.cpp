@@ -30,7 +30,7 @@ public:
 struct PausedStack {
     Window window;
     ViewController* list = new ViewController;
-    ViewController* opener = new ViewController;
+    ViewController* opener = nullptr;
     PausedGame* game = new PausedGame;
     PauseViewController* pause = nullptr;
 
@@ -40,6 +40,7 @@ struct PausedStack {
         window.makeKeyAndVisible();
         ViewController* below = list;
         if (withOpener) {
+            opener = new ViewController;
             list->present(opener, false);
             below = opener;
         }

@@ -450,6 +450,37 @@ void paintAppIcon(
     p.drawText(rect, Qt::AlignCenter, letter);
 }
 
+// velk's own icon, on a 64-point square: a note and the sound it makes, white on the colours of the
+// first theme. The shapes stay thick enough to read at 16 pixels.
+void paintVelkIcon(QPainter& p)
+{
+    const ThemePalette& ocean = themePalettes()[0];
+    const QRectF tile(3, 3, 58, 58);
+    const QPainterPath shape = roundedRect(tile, 13);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(Qt::black, 0.22));
+    p.drawPath(roundedRect(tile.translated(0, 1.2), 13));
+    p.save();
+    p.setClipPath(shape);
+    QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+    fill.setColorAt(0, ocean.top);
+    fill.setColorAt(0.55, ocean.middle);
+    fill.setColorAt(1, ocean.bottom);
+    p.fillRect(tile, fill);
+    glow(p, QPointF(52, 10), 34, withAlpha(ocean.light, 0.5));
+    p.restore();
+
+    noteMotif(p, QPointF(20.5, 45), 9.5, 1, Qt::white);
+    p.setBrush(Qt::NoBrush);
+    const QPointF source(29, 35);
+    const std::array<double, 3> radii { 12, 19, 26 };
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+        p.setPen(QPen(withAlpha(Qt::white, 0.95 - i * 0.22), 3.6, Qt::SolidLine, Qt::RoundCap));
+        const double r = radii[i];
+        p.drawArc(QRectF(source.x() - r, source.y() - r, 2 * r, 2 * r), -38 * 16, 76 * 16);
+    }
+}
+
 std::optional<ImageDrawing> modeDrawing(const QString& name)
 {
     static const QRegularExpression pattern(
@@ -634,6 +665,8 @@ std::optional<ImageDrawing> fixedDrawing(const QString& name, const ImageFonts& 
         return ImageDrawing { { 28, 28 }, [](QPainter& p) { paintTabKeyboard(p, { 28, 28 }); } };
     if (name == QLatin1String("tab_settings"))
         return ImageDrawing { { 28, 28 }, [](QPainter& p) { paintGear(p, { 28, 28 }); } };
+    if (name == QLatin1String("velk_icon"))
+        return ImageDrawing { { 64, 64 }, paintVelkIcon };
     if (name == QLatin1String("app_tressa"))
         return ImageDrawing { { 60, 60 },
             [=](QPainter& p) {

@@ -76,7 +76,7 @@ QColor averageColor(const QImage& image, int scale)
     return QColor(channel(0), channel(1), channel(2), channel(3));
 }
 
-void render(const ImageDrawing& drawing, int scale, const QString& path)
+void render(const ImageDrawing& drawing, double scale, const QString& path)
 {
     const QSize pixels(int(std::ceil(drawing.size.width() * scale)), int(std::ceil(drawing.size.height() * scale)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -92,7 +92,7 @@ void render(const ImageDrawing& drawing, int scale, const QString& path)
             QString::number(std::floor(std::min(drawing.size.width(), drawing.size.height()) / 2) - 1));
     // Read by the program without decoding the picture (the key of controls/ThemeBackground.h).
     if (drawing.averaged)
-        image.setText(QStringLiteral("AverageColor"), averageColor(image, scale).name(QColor::HexArgb));
+        image.setText(QStringLiteral("AverageColor"), averageColor(image, int(scale)).name(QColor::HexArgb));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
         fail(QStringLiteral("cannot write %1").arg(path));
@@ -107,6 +107,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 7 && args[1] == QLatin1String("--square")) {
+        const ImageFonts fonts { loadFamily(args[5]), loadFamily(args[6]) };
+        const std::optional<ImageDrawing> drawing = drawingFor(args[2], fonts);
+        const int pixels = args[3].toInt();
+        if (!drawing || drawing->size.width() != drawing->size.height() || pixels <= 0)
+            fail(QStringLiteral("no square drawing for %1 at %2 pixels").arg(args[2], args[3]));
+        render(*drawing, pixels / drawing->size.width(), args[4]);
+        return 0;
+    }
     if (args.size() != 5)
         fail(QStringLiteral("usage: velk_imagegen <name list> <output folder> <text font> <sign font>"));
 

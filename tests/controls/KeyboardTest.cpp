@@ -10,6 +10,8 @@
 #include <QPointingDevice>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // Writes down every report in order: "select C♯", "release C♯", "finish".
@@ -208,7 +210,8 @@ private slots:
         ShownKeyboard shown;
         Keyboard& keyboard = shown.keyboard;
         keyboard.setSelectOnTouchDown(true);
-        QPointingDevice* screen = QTest::createTouchDevice();
+        const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+        QPointingDevice* screen = device.get();
 
         QTest::touchEvent(&keyboard, screen).press(1, pointOn(keyboard, Note::g));
         QTest::touchEvent(&keyboard, screen).stationary(1).press(2, pointOn(keyboard, Note::c));
@@ -236,7 +239,8 @@ private slots:
         Keyboard& keyboard = shown.keyboard;
         keyboard.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&keyboard));
-        QPointingDevice* screen = QTest::createTouchDevice();
+        const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+        QPointingDevice* screen = device.get();
         QTest::touchEvent(&keyboard, screen).press(1, pointOn(keyboard, Note::e));
         QTest::mousePress(&keyboard, Qt::LeftButton, {}, pointOn(keyboard, Note::f));
         QCOMPARE(keyboard.selectedNotes(), (QList<Note> { Note::e, Note::f }));

@@ -1,10 +1,16 @@
 // Start-up as a user starts the program: a fresh process each time, from launching it to its
-// window on the screen and to its first painted frame; and `velk --print-root-screen`. Every
-// figure is printed beside its goal (the goal_ms counters). Run it on a display (Xvfb will do):
-// the window and its painting are what is measured.
+// window on the screen and to its first painted frame; `velk --print-root-screen`; and the memory
+// the program holds at rest and during a game. Every figure is printed beside its goal (the goal
+// counters). Run it on a display (Xvfb will do): the window and its painting are what is measured.
 #include "app/AppDelegate.h"
 #include "app/Application.h"
 #include "platform/UserDefaults.h"
+#include "training/DayPreviewViewController.h"
+#include "training/GameViewController.h"
+#include "training/ModeViewController.h"
+#include "training/SelectDayViewController.h"
+#include "ui_kit/TabBarController.h"
+#include "ui_kit/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -31,8 +38,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double windowGoalMilliseconds = 100;
 constexpr double firstFrameGoalMilliseconds = 130;
+constexpr double restGoalMebibytes = 60;
+constexpr double gameGoalMebibytes = 100;
 // Set in the environment of the measured process, which then runs the program instead of the
-// benchmarks.
+// benchmarks: "frame" reports the first frame, "memory" walks to a game and reports memory.
 const char* const childVariable = "VELK_STARTUP_BENCHMARK_CHILD";
 
 long long nowNanoseconds()
@@ -40,18 +49,20 @@ long long nowNanoseconds()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// The resident memory of this process, from the kernel's account of it.
-long long residentKibibytes()
+// A figure of this process from the kernel's account of it: "VmRSS" (resident now) or "VmHWM"
+// (the most it has held resident), in KiB.
+long long statusKibibytes(const QByteArray& field = QByteArrayLiteral("VmRSS"))
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
     }
     return 0;
 }
+long long residentKibibytes() { return statusKibibytes(); }
 
 // In the measured process: notes when the window is first exposed and when its first frame has
 // been painted, then prints both and ends the process at once.
@@ -90,12 +101,86 @@ private:
     bool painting_ = false;
 };
 
-void watchFirstFrame()
+// In the measured process: waits until start-up has settled (the sampler pool prepares the
+// chosen sound a second after start-up), notes the memory at rest, then goes as a user does to a
+// game (the first mode's day list, day 1, Start), lets it play its first questions and notes the
+// memory again, and the most the process held. Prints the three and ends the process.
+class MemoryWalk final : public QObject {
+public:
+    explicit MemoryWalk(QObject* parent)
+        : QObject(parent)
+    {
+        after(3000, [this] { rest(); });
+    }
+
+private:
+    static constexpr int transitionMilliseconds = 1000;
+
+    void after(int milliseconds, std::function<void()> step) { QTimer::singleShot(milliseconds, this, step); }
+
+    static ViewController* top() { return Window::keyWindow() ? Window::keyWindow()->topViewController() : nullptr; }
+
+    static void fail(const char* what)
+    {
+        std::fprintf(stderr, "StartupBenchmark: %s\n", what);
+        std::_Exit(1);
+    }
+
+    void rest()
+    {
+        restKibibytes_ = residentKibibytes();
+        auto* tabs = qobject_cast<TabBarController*>(top());
+        ModeViewController* modes = nullptr;
+        for (ViewController* tab : tabs ? tabs->viewControllers() : std::vector<ViewController*> {}) {
+            if (auto* found = qobject_cast<ModeViewController*>(tab))
+                modes = found;
+        }
+        if (!modes)
+            fail("the main screen shows no mode screen");
+        modes->performSegue(SelectDayViewController::segueIdentifier, TrainingMode(TrainingMode::solvane));
+        after(transitionMilliseconds, [this] { openDayOne(); });
+    }
+
+    void openDayOne()
+    {
+        auto* days = qobject_cast<SelectDayViewController*>(top());
+        if (!days)
+            fail("the day list did not open");
+        days->didSelectRowAt(*days->tableView(), IndexPath { 0, 0 });
+        after(transitionMilliseconds, [this] { start(); });
+    }
+
+    void start()
+    {
+        auto* preview = qobject_cast<DayPreviewViewController*>(top());
+        if (!preview)
+            fail("the day preview did not open");
+        preview->startTapped();
+        // The sound check of the first game after launch, then the first questions.
+        after(6000, [this] { playing(); });
+    }
+
+    void playing()
+    {
+        if (!qobject_cast<GameViewController*>(top()))
+            fail("the game did not open");
+        std::printf("%lld %lld %lld\n", restKibibytes_, residentKibibytes(), statusKibibytes("VmHWM"));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+    long long restKibibytes_ = 0;
+};
+
+void watchChild()
 {
-    if (qEnvironmentVariableIsSet(childVariable))
+    const QByteArray mode = qgetenv(childVariable);
+    if (mode == "frame")
         qApp->installEventFilter(new FirstFrameWatcher(qApp));
+    else if (mode == "memory")
+        new MemoryWalk(qApp);
 }
-Q_COREAPP_STARTUP_FUNCTION(watchFirstFrame)
+Q_COREAPP_STARTUP_FUNCTION(watchChild)
 
 // Settings and data of a user who has been through the onboarding, so that the main screen opens.
 struct UserFolders {
@@ -121,7 +206,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
 {
     UserFolders folders;
     QProcessEnvironment environment = folders.environment();
-    environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(childVariable), QStringLiteral("frame"));
     double windowMilliseconds = 0;
     double processorMilliseconds = 0;
     double residentMebibytes = 0;
@@ -177,6 +262,43 @@ void BM_PrintRootScreen(benchmark::State& state)
     state.SetLabel("velk --print-root-screen, fresh process to exit, goal under 100 ms (as the window)");
 }
 BENCHMARK(BM_PrintRootScreen)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// Memory, as the kernel counts it resident: at rest on the main screen once start-up has settled,
+// and during a game reached through the menus (its sound font loaded, the answer keyboard shown).
+// The time is that of the whole walk and means nothing; the counters are the figures.
+void BM_Memory(benchmark::State& state)
+{
+    UserFolders folders;
+    QProcessEnvironment environment = folders.environment();
+    environment.insert(QString::fromLatin1(childVariable), QStringLiteral("memory"));
+    double rest = 0;
+    double game = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the program did not reach a game (is there a display?)");
+            return;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (figures.size() != 3) {
+            state.SkipWithError("the program did not report its memory");
+            return;
+        }
+        rest += double(figures[0].toLongLong()) / 1024;
+        game += double(figures[1].toLongLong()) / 1024;
+        peak += double(figures[2].toLongLong()) / 1024;
+    }
+    state.counters["rest_mib"] = benchmark::Counter(rest, benchmark::Counter::kAvgIterations);
+    state.counters["game_mib"] = benchmark::Counter(game, benchmark::Counter::kAvgIterations);
+    state.counters["peak_mib"] = benchmark::Counter(peak, benchmark::Counter::kAvgIterations);
+    state.counters["rest_goal_mib"] = restGoalMebibytes;
+    state.counters["game_goal_mib"] = gameGoalMebibytes;
+    state.SetLabel("resident at rest (goal under 60 MiB) and during a game (goal under 100 MiB)");
+}
+BENCHMARK(BM_Memory)->Iterations(3)->Unit(benchmark::kSecond);
 
 }
 

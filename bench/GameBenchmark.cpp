@@ -14,6 +14,7 @@
 #include "sound/SamplerPool.h"
 #include "sound/SoundGenerator.h"
 #include "training/GameViewController.h"
+#include "ui_kit/ImageHelpers.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/Window.h"
 
@@ -101,9 +102,9 @@ GameStart tapToFirstNoteOn(Stage& stage)
 }
 
 // The first game of a program that has just started: each run is a new process. Prepared as the
-// program does a second after start-up, long before a user reaches a game (its sampler pool makes
-// a synthesizer with the chosen sound), or not, as when a game opens at once. The counter is the
-// processor time of the main thread over the same span.
+// program does a second after start-up, long before a user reaches a game (the game's pictures
+// decoded, a synthesizer with the chosen sound made), or not, as when a game opens at once. The
+// counter is the processor time of the main thread over the same span.
 void BM_TapToFirstNoteOn_FreshProcess(benchmark::State& state)
 {
     const bool prepared = state.range(0) != 0;
@@ -167,8 +168,10 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.value(1) == oneGameArgument) {
         Stage stage;
-        if (arguments.value(2) == QLatin1String("prepared"))
+        if (arguments.value(2) == QLatin1String("prepared")) {
+            prepareSharedImages(GameViewController::imageNames());
             SamplerPool::shared().prepare(VelkUserDefaults().sound());
+        }
         const GameStart start = tapToFirstNoteOn(stage);
         std::printf("%.6f %.6f\n", start.seconds, start.processorSeconds);
         return 0;

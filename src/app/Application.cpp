@@ -14,6 +14,7 @@
 #include "platform/Scheduler.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
+#include "ui_kit/ImageHelpers.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/ViewController.h"
 #include "ui_kit/Window.h"
@@ -21,6 +22,7 @@
 #include "controls/BundleFonts.h"
 #include "model/VelkUserDefaults.h"
 #include "sound/SamplerPool.h"
+#include "training/GameViewController.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -94,10 +96,15 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     ApplicationActivation activation(delegate.get());
 
     delegate->didFinishLaunchingWithOptions();
-    // The first game then finds its synthesizer made and its sound font read.
+    // The first game then finds its pictures decoded, its synthesizer made and its sound font
+    // read. The names are worked out here, where the settings are read.
     Scheduler::main().after(soundPreparationDelay, [] {
         const Sound sound = VelkUserDefaults().sound();
-        DispatchQueue::global(DispatchQueue::QoS::utility, [sound] { SamplerPool::shared().prepare(sound); });
+        const QStringList pictures = GameViewController::imageNames();
+        DispatchQueue::global(DispatchQueue::QoS::utility, [sound, pictures] {
+            prepareSharedImages(pictures);
+            SamplerPool::shared().prepare(sound);
+        });
     });
     // Pending reminders are shown as desktop notifications for as long as the program runs.
     LocalNotificationCenter::current().startDelivering();

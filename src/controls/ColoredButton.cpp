@@ -12,6 +12,14 @@ ColoredButton::ColoredButton(QWidget* parent)
 
 QString ColoredButton::backgroundImageName(TrainingMode mode) { return mode.imageName(QStringLiteral("button_")); }
 
+QStringList ColoredButton::backgroundImageNames()
+{
+    QStringList names;
+    for (TrainingMode mode : TrainingMode::all())
+        names << backgroundImageName(mode);
+    return names;
+}
+
 void ColoredButton::awakeFromNib()
 {
     applyNoteNaming();
@@ -27,7 +35,7 @@ void ColoredButton::setTitle(const std::optional<QString>& title, ControlState s
 
 void ColoredButton::applyTrainingModeStyle()
 {
-    setBackgroundImage(imageNamed(backgroundImageName(trainingMode_)), ControlState::normal);
+    setBackgroundImage(sharedImageNamed(backgroundImageName(trainingMode_)), ControlState::normal);
     View::performWithoutAnimation([this] { setAttributedTitleColor(qColor(trainingMode_.color())); });
     setTitleEdgeInsets(styledTitleInsets);
 }

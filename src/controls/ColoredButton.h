@@ -19,6 +19,8 @@ public:
 
     // The image names of the mode's controls.
     [[nodiscard]] static QString backgroundImageName(TrainingMode mode);
+    // The backgrounds of every mode, for decoding them ahead.
+    [[nodiscard]] static QStringList backgroundImageNames();
 
     virtual void applyTrainingModeStyle();
 

@@ -162,16 +162,16 @@ QString Keyboard::keyImageName(Note note, bool showsNoteNames)
     return QStringLiteral("keyboard_keys_") + note.flatName() + QStringLiteral("_bare");
 }
 
-QImage Keyboard::image(const QString& name)
+// Every keyboard shows the same few dozen small pictures: each is read from the bundle once.
+QImage Keyboard::image(const QString& name) { return sharedImageNamed(name); }
+
+QStringList Keyboard::imageNames()
 {
-    // Every keyboard shows the same few dozen small pictures: each is read from the bundle once.
-    static QHash<QString, QImage> images;
-    auto found = images.constFind(name);
-    if (found != images.constEnd())
-        return *found;
-    const QImage loaded = imageNamed(name);
-    images.insert(name, loaded);
-    return loaded;
+    QStringList names { QStringLiteral("keyboard_full_bare"), QStringLiteral("keyboard_key_selected_black"),
+        QStringLiteral("keyboard_key_selected_white") };
+    for (Note note : Note::all())
+        names << keyImageName(note, true) << keyImageName(note, false);
+    return names;
 }
 
 void Keyboard::updateKeys()

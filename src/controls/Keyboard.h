@@ -55,6 +55,8 @@ public:
 
     // The picture of a key: with names in the current naming style, else bare in flat-style names.
     [[nodiscard]] static QString keyImageName(Note note, bool showsNoteNames);
+    // Every picture a keyboard may show in the current naming style, for decoding them ahead.
+    [[nodiscard]] static QStringList imageNames();
 
     // Redraws the key pictures and decides which keys take touches.
     virtual void updateKeys();

@@ -435,9 +435,15 @@ void GameViewController::checkAnswer(const QString& answer)
         showSummary();
 }
 
+QStringList GameViewController::imageNames()
+{
+    return Keyboard::imageNames() + ColoredButton::backgroundImageNames()
+        + QStringList { QStringLiteral("correct_green"), QStringLiteral("incorrect_red") };
+}
+
 void GameViewController::flashFeedback(const QString& imageName)
 {
-    ui_.feedbackColorView->setImage(imageNamed(imageName));
+    ui_.feedbackColorView->setImage(sharedImageNamed(imageName));
     View::animate(0.1, [this] { View::setAlpha(ui_.feedbackColorView, 1); });
     View::animate(0.5, 0.5, {}, [this] { View::setAlpha(ui_.feedbackColorView, 0); });
 }

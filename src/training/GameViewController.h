@@ -29,6 +29,10 @@ public:
     explicit GameViewController(QObject* parent = nullptr);
     ~GameViewController() override;
 
+    // Every picture a game screen may show in the current naming style (keys, answer buttons,
+    // feedback flashes), for decoding them before the first game opens.
+    [[nodiscard]] static QStringList imageNames();
+
     // The game to play; required before the view loads.
     void setGameConfig(const GameConfig& config) { gameConfig_ = config; }
     [[nodiscard]] const std::optional<GameConfig>& gameConfig() const { return gameConfig_; }

@@ -3,6 +3,8 @@
 #include "platform/Bundle.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 
 #include <cmath>
@@ -21,6 +23,42 @@ QImage imageNamed(const QString& name)
     if (auto plain = Bundle::main().path(name, QStringLiteral("png")))
         return QImage(*plain);
     return {};
+}
+
+namespace {
+
+struct SharedImages {
+    QMutex mutex;
+    QHash<QString, QImage> images;
+};
+
+SharedImages& sharedImages()
+{
+    static SharedImages shared;
+    return shared;
+}
+
+}
+
+QImage sharedImageNamed(const QString& name)
+{
+    SharedImages& shared = sharedImages();
+    {
+        QMutexLocker lock(&shared.mutex);
+        if (auto found = shared.images.constFind(name); found != shared.images.constEnd())
+            return *found;
+    }
+    // Decoded outside the lock, so a screen never waits for a picture another thread decodes; the
+    // first decoded copy is the one kept.
+    const QImage decoded = imageNamed(name);
+    QMutexLocker lock(&shared.mutex);
+    return *shared.images.insert(name, shared.images.value(name, decoded));
+}
+
+void prepareSharedImages(const QStringList& names)
+{
+    for (const QString& name : names)
+        (void)sharedImageNamed(name);
 }
 
 QImage resized(const QImage& image, const QSizeF& size)

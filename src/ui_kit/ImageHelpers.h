@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QStringList>
 #include <QSizeF>
 #include <QString>
 
@@ -10,6 +11,15 @@
 // The image of that name in the main bundle ("name.png", or "name@2x.png" for sharper screens),
 // or a null image when the bundle has none. Safe on any thread.
 [[nodiscard]] QImage imageNamed(const QString& name);
+
+// The image of that name as `imageNamed` reads it, decoded once per process and kept: for the
+// small pictures that views show again and again (piano keys, button backgrounds, feedback
+// flashes). Safe on any thread.
+[[nodiscard]] QImage sharedImageNamed(const QString& name);
+
+// Decodes those of `names` that are not kept yet, so that the first screen to show them finds
+// them ready. Meant for a worker thread while the user is still in the menus.
+void prepareSharedImages(const QStringList& names);
 
 // The image redrawn into a rectangle of `size` points at the screen's scale; the picture is
 // stretched, its aspect ratio not kept.

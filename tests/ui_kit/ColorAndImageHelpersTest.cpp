@@ -5,12 +5,50 @@
 #include "ui_kit/ImageHelpers.h"
 
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
+#include <vector>
 
 class ColorAndImageHelpersTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(bundle_.isValid());
+        qputenv("VELK_BUNDLE_DIR", bundle_.path().toUtf8());
+    }
+
+    // A shared picture is decoded once and kept: the file changing afterwards does not change it,
+    // and threads asking at once all get the one copy that was kept.
+    void sharedPictureIsDecodedOnceAndKept()
+    {
+        const auto writePicture = [this](const QString& name, const QColor& color) {
+            QImage picture(4, 4, QImage::Format_ARGB32);
+            picture.fill(color);
+            QVERIFY(picture.save(bundle_.filePath(name + QStringLiteral(".png"))));
+        };
+        writePicture(QStringLiteral("key"), Qt::red);
+        writePicture(QStringLiteral("flash"), Qt::green);
+
+        prepareSharedImages({ QStringLiteral("key") });
+        writePicture(QStringLiteral("key"), Qt::blue);
+        QCOMPARE(sharedImageNamed(QStringLiteral("key")).pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(imageNamed(QStringLiteral("key")).pixelColor(0, 0), QColor(Qt::blue));
+
+        std::vector<qint64> keys(8);
+        std::vector<std::thread> threads;
+        for (qint64& key : keys)
+            threads.emplace_back([&key] { key = sharedImageNamed(QStringLiteral("flash")).cacheKey(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (qint64 key : keys)
+            QCOMPARE(key, sharedImageNamed(QStringLiteral("flash")).cacheKey());
+        QVERIFY(sharedImageNamed(QStringLiteral("missing")).isNull());
+    }
+
     void lighter_data()
     {
         QTest::addColumn<QColor>("color");
@@ -107,6 +145,9 @@ private slots:
         view.setBorderColor(std::nullopt);
         QVERIFY(!view.borderColor());
     }
+
+private:
+    QTemporaryDir bundle_;
 };
 
 QTEST_MAIN(ColorAndImageHelpersTest)

@@ -55,7 +55,7 @@ QString ColoredProgressView::progressImageName(TrainingMode mode)
     return QStringLiteral("progressbar_") + mode.assetKey();
 }
 
-void ColoredProgressView::updateProgressImage() { setProgressImage(imageNamed(progressImageName(trainingMode_))); }
+void ColoredProgressView::updateProgressImage() { setProgressImage(sharedImageNamed(progressImageName(trainingMode_))); }
 
 void ColoredProgressView::setProgress(float progress)
 {

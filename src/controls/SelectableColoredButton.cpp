@@ -51,10 +51,10 @@ void SelectableColoredButton::updateAppearance()
     QImage background;
     QColor titleColor = Qt::white;
     if (isOn_ && isSelectable_) {
-        background = imageNamed(onImageName(trainingMode_));
+        background = sharedImageNamed(onImageName(trainingMode_));
         titleColor = qColor(trainingMode_.color());
     } else if (isOn_) {
-        background = imageNamed(unselectableImageName);
+        background = sharedImageNamed(unselectableImageName);
     }
     setBackgroundImage(background, ControlState::normal);
     View::performWithoutAnimation([&] { setAttributedTitleColor(titleColor); });

@@ -48,7 +48,7 @@ void Star::updateImage()
 {
     if (!coloredStarImageView_)
         qFatal("velk: a star was asked to show its mode before it was loaded from its layout");
-    coloredStarImageView_->setImage(imageNamed(imageName(trainingMode_)));
+    coloredStarImageView_->setImage(sharedImageNamed(imageName(trainingMode_)));
     centreColoredStar();
 }
 

@@ -25,6 +25,6 @@ void TinyStar::fill() { StarLook::springFilled(this); }
 
 void TinyStar::applyTemplateImage()
 {
-    setImage(imageNamed(imageName));
+    setImage(sharedImageNamed(imageName));
     setRenderingMode(RenderingMode::alwaysTemplate);
 }

@@ -56,7 +56,7 @@ void OnboardingTableViewCell::setSelected(bool selected, bool animated)
 
 void OnboardingTableViewCell::showSelection(bool selected)
 {
-    backgroundImageView_->setImage(imageNamed(
+    backgroundImageView_->setImage(sharedImageNamed(
         selected ? QStringLiteral("onboarding_cell_selected") : QStringLiteral("onboarding_cell_unselected")));
     label_->setTextColor(selected ? selectedTextColor : QColor(Qt::white));
 }

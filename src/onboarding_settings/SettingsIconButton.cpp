@@ -7,7 +7,7 @@
 
 SettingsIconButton::SettingsIconButton(const QString& imageName, QWidget* parent)
     : Button(parent)
-    , image_(imageNamed(imageName))
+    , image_(sharedImageNamed(imageName))
 {
     setCursor(Qt::PointingHandCursor);
 }

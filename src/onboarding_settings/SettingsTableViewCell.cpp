@@ -66,7 +66,7 @@ void SettingsTableViewCell::addAccessory(QWidget* widget) { accessories_->addWid
 
 void SettingsTableViewCell::addDisclosureIndicator()
 {
-    auto* arrow = new ImageView(imageNamed(QStringLiteral("forward_arrow")));
+    auto* arrow = new ImageView(sharedImageNamed(QStringLiteral("forward_arrow")));
     arrow->setObjectName(QStringLiteral("disclosureIndicator"));
     arrow->setRenderingMode(ImageView::RenderingMode::alwaysTemplate);
     arrow->setTintColor(QColor(255, 255, 255, 200));

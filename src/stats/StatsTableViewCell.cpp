@@ -14,7 +14,6 @@
 #include "ui_kit/ImageView.h"
 #include "ui_kit/StretchableImage.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -57,16 +56,6 @@ private:
     QImage card_;
     qint64 cardSource_ = 0;
 };
-
-// The bundle images of the rows, decoded once: every row shown would decode its card again.
-const QImage& bundleImage(const QString& name)
-{
-    static QHash<QString, QImage> images;
-    auto found = images.find(name);
-    if (found == images.end())
-        found = images.insert(name, imageNamed(name));
-    return *found;
-}
 
 QFont interfaceFont(const QString& family, int pixelSize)
 {
@@ -153,7 +142,7 @@ void StatsTableViewCell::buildLayout()
     emptyStateLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     emptyStateLabel_->setWordWrap(true);
     emptyStateLabel_->setText(localized("No results yet"));
-    emptyStateImageView_->setImage(bundleImage(QStringLiteral("stats_empty")));
+    emptyStateImageView_->setImage(sharedImageNamed(QStringLiteral("stats_empty")));
     emptyStateImageView_->setContentMode(ImageView::ContentMode::scaleAspectFit);
     View::setAlpha(emptyStateLabel_, 0);
     View::setAlpha(emptyStateImageView_, 0);
@@ -236,7 +225,7 @@ void StatsTableViewCell::configure()
     titleLabel_->setText(trainingMode_.title());
     setTextColor(titleLabel_, color);
     setTextColor(emptyStateLabel_, color);
-    backgroundImageView_->setImage(bundleImage(trainingMode_.imageName(QStringLiteral("stats_"))));
+    backgroundImageView_->setImage(sharedImageNamed(trainingMode_.imageName(QStringLiteral("stats_"))));
     emptyStateImageView_->setRenderingMode(ImageView::RenderingMode::alwaysTemplate);
     emptyStateImageView_->setTintColor(color);
 

@@ -79,7 +79,7 @@ void DayTableViewCell::configure(const std::optional<LearningDay>& day)
         QPalette palette = label_->palette();
         palette.setColor(QPalette::WindowText, colour);
         label_->setPalette(palette);
-        backgroundImageView_->setImage(imageNamed(mode.imageName(QStringLiteral("learn_"))));
+        backgroundImageView_->setImage(sharedImageNamed(mode.imageName(QStringLiteral("learn_"))));
 
         const bool locked = isLocked(*day_);
         // An arrow caught shrinking on the row's previous day comes back whole.
@@ -114,7 +114,7 @@ void DayTableViewCell::configure(const std::optional<LearningDay>& day)
 void DayTableViewCell::setAccessoryImage(const QString& name)
 {
     accessoryImageName_ = name;
-    accessoryImageView_->setImage(imageNamed(name));
+    accessoryImageView_->setImage(sharedImageNamed(name));
     accessoryImageView_->setRenderingMode(ImageView::RenderingMode::alwaysTemplate);
 }
 

@@ -6,7 +6,7 @@
 
 IconButton::IconButton(const QString& imageName, const std::optional<QColor>& tint, QWidget* parent)
     : Button(parent)
-    , image_(imageNamed(imageName))
+    , image_(sharedImageNamed(imageName))
 {
     if (tint && !image_.isNull())
         image_ = tinted(image_, *tint);

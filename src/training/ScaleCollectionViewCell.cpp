@@ -47,7 +47,7 @@ void ScaleCollectionViewCell::updateAppearance()
 {
     QColor colour(Qt::white);
     if (isChosenScale_) {
-        backgroundImageView_->setImage(imageNamed(selectedImageName));
+        backgroundImageView_->setImage(sharedImageNamed(selectedImageName));
         colour = qColor(TrainingMode(TrainingMode::solvane).color());
     } else {
         backgroundImageView_->setImage(QImage());

@@ -126,7 +126,7 @@ void SummaryViewController::buildLayout()
     QWidget* root = view();
     for (Star** star : { &star1_, &star2_, &star3_ }) {
         *star = new Star;
-        (*star)->setImage(imageNamed(QStringLiteral("star_empty")));
+        (*star)->setImage(sharedImageNamed(QStringLiteral("star_empty")));
         (*star)->setContentMode(ImageView::ContentMode::scaleAspectFit);
         (*star)->awakeFromNib();
         View::addSubview(root, *star);

@@ -283,14 +283,17 @@ private:
             advance(1.5);
         };
         next();
-        QTest::keyClicks(qobject_cast<OnboardingNameViewController*>(onboarding->viewControllers().at(1))->nameField(),
-            name);
+        QTest::keyClicks(
+            qobject_cast<OnboardingNameViewController*>(onboarding->viewControllers().at(1))->nameField(), name);
         next();
-        tapRow(qobject_cast<OnboardingTableViewController*>(onboarding->viewControllers().at(2))->tableView(), { 0, 0 });
+        tapRow(
+            qobject_cast<OnboardingTableViewController*>(onboarding->viewControllers().at(2))->tableView(), { 0, 0 });
         next();
-        tapRow(qobject_cast<OnboardingTableViewController*>(onboarding->viewControllers().at(3))->tableView(), { 1, 0 });
+        tapRow(
+            qobject_cast<OnboardingTableViewController*>(onboarding->viewControllers().at(3))->tableView(), { 1, 0 });
         next();
-        QCOMPARE(qobject_cast<OnboardingNameLabelViewController*>(onboarding->viewControllers().at(4))->nameLabel()->text(),
+        QCOMPARE(
+            qobject_cast<OnboardingNameLabelViewController*>(onboarding->viewControllers().at(4))->nameLabel()->text(),
             QStringLiteral("Nice to meet you, %1!").arg(name));
         next();
         QCOMPARE(onboarding->page(), OnboardingContainerViewController::reminderPage);
@@ -342,8 +345,8 @@ private:
         History all;
         for (const TrainingMode mode : TrainingMode::all()) {
             for (const GameResult& result : DataManager::shared().gameResults(mode))
-                all.append({ result.recordId.value_or(QString()), mode.rawValue(), result._learningDayNumber.value_or(0),
-                    result.overallPercentage });
+                all.append({ result.recordId.value_or(QString()), mode.rawValue(),
+                    result._learningDayNumber.value_or(0), result.overallPercentage });
         }
         std::sort(all.begin(), all.end());
         return all;
@@ -397,7 +400,8 @@ private slots:
             auto* summary = qobject_cast<SummaryViewController*>(game->presentedViewController());
             QVERIFY2(summary, qPrintable(what));
             advance(4);
-            QVERIFY2(filled(summary->star1()) && filled(summary->star2()) && filled(summary->star3()), qPrintable(what));
+            QVERIFY2(
+                filled(summary->star1()) && filled(summary->star2()) && filled(summary->star3()), qPrintable(what));
             QCOMPARE(summary->bottomButton()->title(ControlState::normal), QStringLiteral("Next"));
             tap(summary->bottomButton());
             // The list comes back; day two unlocks and day one's stars fill in, one after the other.
@@ -519,8 +523,8 @@ private slots:
         QStringList titles;
         for (AccidentalButton* button : game->ui().noteButtonCollection)
             titles.append(button->title(ControlState::normal).value_or(QString()));
-        QCOMPARE(titles,
-            QStringList({ "Do", "Do♯", "Re", "Re♯", "Mi", "Fa", "Fa♯", "Sol", "Sol♯", "La", "La♯", "Ti" }));
+        QCOMPARE(
+            titles, QStringList({ "Do", "Do♯", "Re", "Re♯", "Mi", "Fa", "Fa♯", "Sol", "Sol♯", "La", "La♯", "Ti" }));
 
         // Each question sounds two semitones above its pitch: the last note struck before the answer.
         for (int question = 0; question < 3; ++question) {

@@ -22,7 +22,6 @@ public:
     LaunchedApplication& operator=(const LaunchedApplication&) = delete;
 
     [[nodiscard]] Window& window() { return window_; }
-    [[nodiscard]] AppDelegate& delegate() { return *delegate_; }
 
 private:
     // Before the window exists: what the process loads at its first run, and the theme of the option.

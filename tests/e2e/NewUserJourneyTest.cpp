@@ -52,6 +52,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -85,6 +86,8 @@ void compare(const Statistics& shown, const Statistics& expected)
 
 // Every stored game, by what identifies it on every machine.
 using History = QList<std::tuple<QString, int, qint64, float>>;
+// What the statistics' answer chips are drawn from: per day and answer, its two counts.
+using Progress = std::map<std::pair<QDate, QString>, std::pair<qint64, qint64>>;
 
 // The window's clock moves on; what the screens handed over for deletion is deleted, as the
 // event loop of the running program does between events.
@@ -151,6 +154,7 @@ private:
     // What the laptop showed before it was restarted.
     Statistics laptopStatistics_;
     History laptopHistory_;
+    Progress laptopProgress_;
 
     // Starts the program on the machine as a new process would: the settings read from its folder,
     // the cloud store made anew from the folders.
@@ -338,6 +342,17 @@ private:
         }
         openTab(0);
         return read;
+    }
+
+    static Progress progress()
+    {
+        Progress all;
+        for (const QuestionProgress& entry : DataManager::shared().questionProgresses()) {
+            auto& sum = all[{ entry.date.value_or(QDateTime()).date(), entry.question }];
+            sum.first += entry.numQuestionsAsked;
+            sum.second += entry.numQuestionsCorrect;
+        }
+        return all;
     }
 
     static History history()
@@ -545,6 +560,8 @@ private slots:
         laptopStatistics_ = readStatistics();
         laptopHistory_ = history();
         QCOMPARE(laptopHistory_.size(), 5);
+        laptopProgress_ = progress();
+        QVERIFY(!laptopProgress_.empty());
     }
 
     void aRestartKeepsEverything()
@@ -552,6 +569,7 @@ private slots:
         launch(laptop_);
         QVERIFY(qobject_cast<TabBarController*>(app_->window().rootViewController()));
         QCOMPARE(history(), laptopHistory_);
+        QVERIFY(progress() == laptopProgress_);
         compare(readStatistics(), laptopStatistics_);
 
         // Day two is open in every mode's day list.
@@ -599,6 +617,7 @@ private slots:
         QCOMPARE(received, laptopHistory_);
         for (const auto& game : received)
             QVERIFY(!std::get<0>(game).isEmpty());
+        QVERIFY(progress() == laptopProgress_);
         compare(readStatistics(), laptopStatistics_);
     }
 };

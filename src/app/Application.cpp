@@ -78,36 +78,13 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     if (!instance.isPrimary())
         return instance.handOverToRunningInstance();
 
-    installTranslations();
-    registerBundleFonts();
-    registerShellScreens(Storyboard::named(QStringLiteral("Main")));
-    if (options.themeIndex)
-        UserDefaults::standard().set(QStringLiteral("themeIndex"), *options.themeIndex);
-
-    Window window;
+    LaunchedApplication launched(std::unique_ptr<AppDelegate>(makeDelegate()), options.themeIndex);
+    Window& window = launched.window();
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
         window.showNormal();
         window.raise();
         window.activateWindow();
     });
-    std::unique_ptr<AppDelegate> delegate(makeDelegate());
-    delegate->setWindow(&window);
-
-    ApplicationActivation activation(delegate.get());
-
-    delegate->didFinishLaunchingWithOptions();
-    // The first game then finds its pictures decoded, its synthesizer made and its sound font
-    // read. The names are worked out here, where the settings are read.
-    Scheduler::main().after(soundPreparationDelay, [] {
-        const Sound sound = VelkUserDefaults().sound();
-        const QStringList pictures = GameViewController::imageNames();
-        DispatchQueue::global(DispatchQueue::QoS::utility, [sound, pictures] {
-            prepareSharedImages(pictures);
-            SamplerPool::shared().prepare(sound);
-        });
-    });
-    // Pending reminders are shown as desktop notifications for as long as the program runs.
-    LocalNotificationCenter::current().startDelivering();
 
     if (options.printRootScreen) {
         const ViewController* root = window.rootViewController();
@@ -126,16 +103,53 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }
+    return QApplication::exec();
+}
+
+bool LaunchedApplication::prepare(std::optional<int> themeIndex)
+{
+    static const bool processPrepared = [] {
+        installTranslations();
+        registerBundleFonts();
+        registerShellScreens(Storyboard::named(QStringLiteral("Main")));
+        return true;
+    }();
+    if (themeIndex)
+        UserDefaults::standard().set(QStringLiteral("themeIndex"), *themeIndex);
+    return processPrepared;
+}
+
+LaunchedApplication::LaunchedApplication(std::unique_ptr<AppDelegate> delegate, std::optional<int> themeIndex)
+    : prepared_(prepare(themeIndex))
+    , delegate_(std::move(delegate))
+    , activation_(delegate_.get())
+{
+    delegate_->setWindow(&window_);
+    delegate_->didFinishLaunchingWithOptions();
+    // The first game then finds its pictures decoded, its synthesizer made and its sound font
+    // read. The names are worked out here, where the settings are read.
+    Scheduler::main().after(soundPreparationDelay, [] {
+        const Sound sound = VelkUserDefaults().sound();
+        const QStringList pictures = GameViewController::imageNames();
+        DispatchQueue::global(DispatchQueue::QoS::utility, [sound, pictures] {
+            prepareSharedImages(pictures);
+            SamplerPool::shared().prepare(sound);
+        });
+    });
+    // Pending reminders are shown as desktop notifications for as long as the program runs.
+    LocalNotificationCenter::current().startDelivering();
     // The window's application state need not change at start-up; the first activation is posted
     // here so that the first sync runs once the root screen is in place.
-    DispatchQueue::main([activation = QPointer<ApplicationActivation>(&activation)] {
+    DispatchQueue::main([activation = QPointer<ApplicationActivation>(&activation_)] {
         if (activation)
             activation->activateIfNeeded();
     });
     // Route changes (headphones, another default output) are posted for as long as the program runs.
-    AudioRouteMonitor audioRoute;
-    audioRoute.start();
-    const int code = QApplication::exec();
-    delegate->applicationWillTerminate();
-    return code;
+    audioRoute_.start();
+}
+
+LaunchedApplication::~LaunchedApplication()
+{
+    delegate_->applicationWillTerminate();
+    LocalNotificationCenter::current().stopDelivering();
 }

@@ -102,9 +102,9 @@ GameStart tapToFirstNoteOn(Stage& stage)
 }
 
 // The first game of a program that has just started: each run is a new process. Prepared as the
-// program does a second after start-up, long before a user reaches a game (the game's pictures
-// decoded, a synthesizer with the chosen sound made), or not, as when a game opens at once. The
-// counter is the processor time of the main thread over the same span.
+// program is by the time a user taps Start (a synthesizer with the chosen sound made a second
+// after start-up, the game's pictures decoded while the day preview showed), or not, as when a
+// game opens at once. The counter is the processor time of the main thread over the same span.
 void BM_TapToFirstNoteOn_FreshProcess(benchmark::State& state)
 {
     const bool prepared = state.range(0) != 0;

@@ -14,7 +14,6 @@
 #include "platform/Scheduler.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
-#include "ui_kit/ImageHelpers.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/ViewController.h"
 #include "ui_kit/Window.h"
@@ -22,7 +21,6 @@
 #include "controls/BundleFonts.h"
 #include "model/VelkUserDefaults.h"
 #include "sound/SamplerPool.h"
-#include "training/GameViewController.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -126,15 +124,10 @@ LaunchedApplication::LaunchedApplication(std::unique_ptr<AppDelegate> delegate, 
 {
     delegate_->setWindow(&window_);
     delegate_->didFinishLaunchingWithOptions();
-    // The first game then finds its pictures decoded, its synthesizer made and its sound font
-    // read. The names are worked out here, where the settings are read.
+    // The first game then finds its synthesizer made and its sound font read.
     Scheduler::main().after(soundPreparationDelay, [] {
         const Sound sound = VelkUserDefaults().sound();
-        const QStringList pictures = GameViewController::imageNames();
-        DispatchQueue::global(DispatchQueue::QoS::utility, [sound, pictures] {
-            prepareSharedImages(pictures);
-            SamplerPool::shared().prepare(sound);
-        });
+        DispatchQueue::global(DispatchQueue::QoS::utility, [sound] { SamplerPool::shared().prepare(sound); });
     });
     // Pending reminders are shown as desktop notifications for as long as the program runs.
     LocalNotificationCenter::current().startDelivering();

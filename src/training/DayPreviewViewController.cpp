@@ -125,6 +125,7 @@ DayPreviewViewController::DayPreviewViewController(QObject* parent)
 void DayPreviewViewController::viewDidLoad()
 {
     ColoredViewController::viewDidLoad();
+    GameViewController::preparePictures();
     setupLayout();
     setupLabels();
 }

@@ -12,6 +12,7 @@
 #include "persistence/DataManager.h"
 #include "platform/ApplicationNotifications.h"
 #include "platform/Console.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NumberSpellOut.h"
@@ -439,6 +440,12 @@ QStringList GameViewController::imageNames()
 {
     return Keyboard::imageNames() + ColoredButton::backgroundImageNames()
         + QStringList { QStringLiteral("correct_green"), QStringLiteral("incorrect_red") };
+}
+
+void GameViewController::preparePictures()
+{
+    // The names depend on the settings, which are read here, on the main thread.
+    DispatchQueue::global(DispatchQueue::QoS::userInitiated, [names = imageNames()] { prepareSharedImages(names); });
 }
 
 void GameViewController::flashFeedback(const QString& imageName)

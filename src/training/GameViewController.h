@@ -30,8 +30,11 @@ public:
     ~GameViewController() override;
 
     // Every picture a game screen may show in the current naming style (keys, answer buttons,
-    // feedback flashes), for decoding them before the first game opens.
+    // feedback flashes).
     [[nodiscard]] static QStringList imageNames();
+    // Decodes those pictures on a worker thread, so that a game one tap away finds them ready.
+    // Kept once decoded; not done at start-up, where they would only weigh on memory at rest.
+    static void preparePictures();
 
     // The game to play; required before the view loads.
     void setGameConfig(const GameConfig& config) { gameConfig_ = config; }

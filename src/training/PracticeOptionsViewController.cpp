@@ -247,6 +247,7 @@ void PracticeOptionsViewController::viewDidLayoutSubviews()
 void PracticeOptionsViewController::viewDidLoad()
 {
     ColoredViewController::viewDidLoad();
+    GameViewController::preparePictures();
     setupLayout();
     View::layoutIfNeeded(view());
     setupUI();

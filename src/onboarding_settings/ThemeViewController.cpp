@@ -44,8 +44,8 @@ QImage roundSwatch(int themeIndex)
     painter.setClipPath(circle);
     // Shrunk by averaging first: the painter's own filter, many times smaller at once, leaves the
     // background's thin wave lines as broken dots.
-    painter.drawImage(QPointF(0, 0),
-        picture.copy(square).scaled(swatch.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.drawImage(
+        QPointF(0, 0), picture.copy(square).scaled(swatch.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     painter.end();
     swatch.setDevicePixelRatio(scale);
     return swatch;

@@ -1,4 +1,4 @@
-// velk_screens_gallery <output folder> <theme index> <empty|full> [width]x[height]
+// velk_screens_gallery <output folder> <theme index> <empty|full> [<width>x<height>]
 // Walks the real screens as a user does, by clicks, and saves a picture of each: the onboarding
 // (empty history only), the mode screen, each mode's day list, day preview, practice options, game
 // (with the keyboard and with the answer buttons, after a wrong and a right answer, paused) and
@@ -179,8 +179,9 @@ public:
         shoot(QStringLiteral("onboarding_2_name"));
         for (int page = 2; page <= 3; ++page) {
             next();
-            tapRow(qobject_cast<OnboardingTableViewController*>(container->viewControllers().at(page))->tableView(), 0,
-                1);
+            // The second choice: each choice is a section of its own.
+            tapRow(
+                qobject_cast<OnboardingTableViewController*>(container->viewControllers().at(page))->tableView(), 0, 1);
             advance(1);
             shoot(QStringLiteral("onboarding_%1_choices").arg(page + 1));
         }
@@ -342,7 +343,8 @@ private:
             return;
         const QString rightAnswer = game->gameManager()->currentQuestion->answerName();
         for (AccidentalButton* button : game->ui().noteButtonCollection) {
-            if (button->isVisible() && View::isUserInteractionEnabled(button) && (button->title(ControlState::normal) == rightAnswer) == right) {
+            if (button->isVisible() && View::isUserInteractionEnabled(button)
+                && (button->title(ControlState::normal) == rightAnswer) == right) {
                 tap(button);
                 return;
             }
@@ -386,8 +388,7 @@ int main(int argc, char** argv)
     UserDefaults::standard().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
 
     const QString sizeTag = size == Window::defaultSize ? QString() : arguments[4] + QLatin1Char('_');
-    Gallery gallery(QDir(arguments[1]),
-        QStringLiteral("theme%1_%2_%3").arg(theme, arguments[3], sizeTag), size);
+    Gallery gallery(QDir(arguments[1]), QStringLiteral("theme%1_%2_%3").arg(theme, arguments[3], sizeTag), size);
     if (full)
         storeFullHistory();
     else

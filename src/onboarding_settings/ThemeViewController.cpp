@@ -42,7 +42,10 @@ QImage roundSwatch(int themeIndex)
     QPainterPath circle;
     circle.addEllipse(QRectF(swatch.rect()));
     painter.setClipPath(circle);
-    painter.drawImage(QRectF(swatch.rect()), picture, square);
+    // Shrunk by averaging first: the painter's own filter, many times smaller at once, leaves the
+    // background's thin wave lines as broken dots.
+    painter.drawImage(
+        QPointF(0, 0), picture.copy(square).scaled(swatch.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     painter.end();
     swatch.setDevicePixelRatio(scale);
     return swatch;

@@ -164,9 +164,10 @@ void PickerView::layoutRows()
         }
         const double top = bandTop + row * rowHeight_ - offset;
         view->setGeometry(QRectF(0, top, width(), rowHeight_).toRect());
-        // Rows fade towards the picker's edges, as on a turning wheel.
+        // Rows fade towards the picker's edges, as on a turning wheel, and are gone by the time the
+        // edge cuts through their middle: a half-cut number reads as a fault, not as a wheel.
         const double distance = std::min(1.0, std::abs(top - bandTop) / half);
-        View::performWithoutAnimation([&] { View::setAlpha(view, 1 - 0.85 * distance); });
+        View::performWithoutAnimation([&] { View::setAlpha(view, 1 - distance); });
         view->show();
     }
 }

@@ -89,7 +89,9 @@ void VisualEffectView::refreshBackdrop()
     drawingBackdrop = true;
     {
         QPainter painter(&picture);
-        painter.scale(coarseScale, coarseScale);
+        // Scaled to fill the rounded-up picture exactly: a strip left white at the far edge would
+        // light up the pane's last blurred column.
+        painter.scale(double(picture.width()) / std::max(1, width()), double(picture.height()) / std::max(1, height()));
         renderBehind(painter, top, this, origin);
     }
     drawingBackdrop = false;

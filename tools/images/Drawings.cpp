@@ -316,15 +316,38 @@ void paintBlackKey(QPainter& p, QPointF origin)
 
 bool isBlackKeyName(const QString& name) { return name.contains(flatSign) || name.contains(sharpSign); }
 
+// A white key lies above the keyboard's picture: where its black neighbours overlap it, it is left
+// clear, so that a black key that is switched off still shows from the picture beneath.
+void cutBlackKeyNotches(QPainter& p, const QString& whiteNoteName)
+{
+    static const QStringList letters { QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
+        QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("A"), QStringLiteral("B") };
+    static const QStringList syllables { QStringLiteral("Do"), QStringLiteral("Re"), QStringLiteral("Mi"),
+        QStringLiteral("Fa"), QStringLiteral("Sol"), QStringLiteral("La"), QStringLiteral("Ti") };
+    const int index = std::max(letters.indexOf(whiteNoteName), syllables.indexOf(whiteNoteName));
+    const bool blackOnLeft = index != 0 && index != 3;
+    const bool blackOnRight = index != 2 && index != 6;
+    const double half = blackKeySize.width() / 2;
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    if (blackOnLeft)
+        p.fillRect(QRectF(0, 0, half, blackKeySize.height()), Qt::transparent);
+    if (blackOnRight)
+        p.fillRect(QRectF(whiteKeySize.width() - half, 0, half, blackKeySize.height()), Qt::transparent);
+    p.restore();
+}
+
 ImageDrawing keyDrawing(const QString& noteName, bool bare, const ImageFonts& fonts)
 {
     const bool black = isBlackKeyName(noteName);
     const QSizeF size = black ? blackKeySize : whiteKeySize;
     return { size, [=](QPainter& p) {
-                if (black)
+                if (black) {
                     paintBlackKey(p, QPointF(0, 0));
-                else
+                } else {
                     paintWhiteKey(p, QPointF(0, 0));
+                    cutBlackKeyNotches(p, noteName);
+                }
                 if (bare)
                     return;
                 QFont font(fonts.text);

@@ -37,3 +37,10 @@ void registerBundleFonts()
     }
     registered = true;
 }
+
+QFont pixelFont(const QString& family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}

@@ -1,5 +1,6 @@
 #include "onboarding_settings/AppsViewController.h"
 
+#include "controls/BundleFonts.h"
 #include "onboarding_settings/ExternalLinks.h"
 #include "onboarding_settings/SettingsHeaderBar.h"
 #include "onboarding_settings/SettingsIconButton.h"
@@ -21,13 +22,6 @@ constexpr int maximumContentWidth = 560;
 constexpr int iconSize = 60;
 constexpr int cardPadding = 16;
 constexpr int buttonHeight = 36;
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 }
 

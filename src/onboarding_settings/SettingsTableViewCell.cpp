@@ -1,5 +1,6 @@
 #include "onboarding_settings/SettingsTableViewCell.h"
 
+#include "controls/BundleFonts.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/ImageView.h"
 
@@ -7,17 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
-
-}
 
 SettingsTableViewCell::SettingsTableViewCell(const QString& title, QWidget* parent)
     : TableViewCell(parent)

@@ -1,6 +1,7 @@
 #include "onboarding_settings/SettingsTableViewController.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/BundleFonts.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
 #include "onboarding_settings/SettingsTableViewControllerDelegate.h"
@@ -25,13 +26,6 @@ const StoryboardRegistration registration([](Storyboard& main) {
 
 const QString keyboardOnKey = QStringLiteral("keyboardOn");
 const QString notificationsOnKey = QStringLiteral("notificationsOn");
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 // The value of a row; note names keep their signs on the baseline at full size.
 AccidentalLabel* valueLabel(const QString& name)

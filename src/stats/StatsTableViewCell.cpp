@@ -57,13 +57,6 @@ private:
     qint64 cardSource_ = 0;
 };
 
-QFont interfaceFont(const QString& family, int pixelSize)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 void setTextColor(QLabel* label, const QColor& color)
 {
     QPalette colors = label->palette();
@@ -137,8 +130,8 @@ void StatsTableViewCell::buildLayout()
     emptyStateLabel_->setObjectName(QStringLiteral("emptyStateLabel"));
     graph_->setObjectName(QStringLiteral("graph"));
 
-    titleLabel_->setFont(interfaceFont(QStringLiteral("SFCompactText-Semibold"), 22));
-    emptyStateLabel_->setFont(interfaceFont(Accidentals::textFontFamily, 17));
+    titleLabel_->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 22));
+    emptyStateLabel_->setFont(pixelFont(Accidentals::textFontFamily, 17));
     emptyStateLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     emptyStateLabel_->setWordWrap(true);
     emptyStateLabel_->setText(localized("No results yet"));
@@ -189,7 +182,7 @@ void StatsTableViewCell::setupGraph()
     graph_->setBarPlot(plot);
 
     ReferenceLines lines;
-    lines.labelFont = interfaceFont(Accidentals::textFontFamily, 15);
+    lines.labelFont = pixelFont(Accidentals::textFontFamily, 15);
     lines.pointLabelFont = lines.labelFont;
     lines.numberStyle = ReferenceLines::NumberStyle::percent;
     graph_->setReferenceLines(lines);

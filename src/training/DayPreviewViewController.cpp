@@ -1,6 +1,7 @@
 #include "training/DayPreviewViewController.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Localization.h"
@@ -22,13 +23,6 @@ const StoryboardRegistration registration([](Storyboard& main) {
 });
 
 constexpr int maximumContentWidth = 480;
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QLabel* makeLabel(const QString& name, const QFont& font, const QColor& colour, QWidget* parent)
 {

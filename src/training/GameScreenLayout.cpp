@@ -2,6 +2,7 @@
 
 #include "controls/AccidentalButton.h"
 #include "controls/AccidentalLabel.h"
+#include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
 #include "controls/Keyboard.h"
@@ -25,13 +26,6 @@ constexpr double topBarHeight = 44;
 constexpr double bottomMargin = 24;
 constexpr double answerButtonHeight = 56;
 constexpr double answerButtonGap = 10;
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QFont semibold(int pixels) { return pixelFont(QStringLiteral("SFCompactText-Semibold"), pixels); }
 QFont medium(int pixels) { return pixelFont(QStringLiteral("SFCompactText-Medium"), pixels); }

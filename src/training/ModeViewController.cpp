@@ -1,5 +1,6 @@
 #include "training/ModeViewController.h"
 
+#include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/VerticalSlideAnimationController.h"
 #include "model/LearningDataProvider.h"
@@ -20,13 +21,6 @@ const StoryboardRegistration registration(
 
 constexpr int maximumContentWidth = 520;
 constexpr int buttonHeight = 56;
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QString subtitle(TrainingMode mode)
 {

@@ -1,5 +1,6 @@
 #include "training/PauseViewController.h"
 
+#include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "platform/Localization.h"
 #include "training/PauseViewControllerDelegate.h"
@@ -14,13 +15,6 @@ namespace {
 const StoryboardRegistration registration([](Storyboard& main) {
     main.registerSegue(QStringLiteral("gameToPause"), [] { return new PauseViewController; });
 });
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 ColoredButton* makeButton(QWidget* root, const QString& title, const QString& objectName)
 {

@@ -1,6 +1,7 @@
 #include "training/PracticeOptionsViewController.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/SelectableColoredButton.h"
 #include "model/Chord.h"
@@ -39,13 +40,6 @@ constexpr int headingHeight = 28;
 constexpr int pickerHeight = 180;
 constexpr int buttonHeight = 56;
 constexpr int bottomMargin = 36;
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent)
 {

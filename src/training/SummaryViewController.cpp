@@ -1,6 +1,7 @@
 #include "training/SummaryViewController.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
 #include "controls/LumoConfettiView.h"
@@ -30,13 +31,6 @@ namespace {
 // Laid out: the room under the table for the encouragement label; 20 when the label is hidden.
 constexpr double tableBottomWithEncouragement = 96;
 constexpr double rowHeight = 44;
-
-QFont pixelFont(const char* family, int pixels)
-{
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QLabel* whiteLabel(const QFont& font, double opacity = 1)
 {

@@ -130,10 +130,7 @@ void DayPreviewViewController::setupLayout()
     const QColor white(Qt::white);
     const QColor soft(255, 255, 255, 200);
 
-    closeButton_ = new IconButton(QStringLiteral("back_arrow"));
-    closeButton_->setObjectName(QStringLiteral("closeButton"));
-    closeButton_->setAccessibleName(localized("Back"));
-    View::addSubview(root, closeButton_);
+    closeButton_ = IconButton::back(QStringLiteral("closeButton"), root);
     connect(closeButton_, &QAbstractButton::clicked, this, [this] { xTapped(); });
 
     dayLabel_

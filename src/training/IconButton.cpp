@@ -1,6 +1,8 @@
 #include "training/IconButton.h"
 
+#include "platform/Localization.h"
 #include "ui_kit/ImageHelpers.h"
+#include "ui_kit/View.h"
 
 #include <QPainter>
 
@@ -12,6 +14,15 @@ IconButton::IconButton(const QString& imageName, const std::optional<QColor>& ti
         image_ = tinted(image_, *tint);
     setAccessibleName(imageName);
     setCursor(Qt::PointingHandCursor);
+}
+
+IconButton* IconButton::back(const QString& objectName, QWidget* parent)
+{
+    auto* button = new IconButton(QStringLiteral("back_arrow"));
+    button->setObjectName(objectName);
+    button->setAccessibleName(localized("Back"));
+    View::addSubview(parent, button);
+    return button;
 }
 
 void IconButton::paintEvent(QPaintEvent*)

@@ -13,6 +13,10 @@ public:
     explicit IconButton(
         const QString& imageName, const std::optional<QColor>& tint = std::nullopt, QWidget* parent = nullptr);
 
+    // The back arrow of a screen's top bar, named `objectName` for tests and "Back" for screen
+    // readers, added to `parent`; the caller connects what going back does.
+    [[nodiscard]] static IconButton* back(const QString& objectName, QWidget* parent);
+
     [[nodiscard]] const QImage& image() const { return image_; }
     [[nodiscard]] QSize sizeHint() const override { return { 44, 44 }; }
 

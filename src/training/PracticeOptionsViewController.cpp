@@ -66,10 +66,7 @@ PracticeOptionsViewController::~PracticeOptionsViewController() { cancelPendingS
 void PracticeOptionsViewController::setupLayout()
 {
     QWidget* root = view();
-    backButton_ = new IconButton(QStringLiteral("back_arrow"));
-    backButton_->setObjectName(QStringLiteral("backButton"));
-    backButton_->setAccessibleName(localized("Back"));
-    View::addSubview(root, backButton_);
+    backButton_ = IconButton::back(QStringLiteral("backButton"), root);
     connect(backButton_, &QAbstractButton::clicked, this, [this] { backTapped(); });
 
     titleLabel_ = new QLabel;

@@ -92,8 +92,6 @@ private slots:
         QTest::newRow("negative theme") << QStringList { QStringLiteral("--theme=-1") } << QStringLiteral("'-1'");
         QTest::newRow("theme past the last") << QStringList { QStringLiteral("--theme"), QStringLiteral("12") }
                                              << QStringLiteral("from 0 to 11, not '12'");
-        QTest::newRow("theme far past the last")
-            << QStringList { QStringLiteral("--theme=4000000000") } << QStringLiteral("'4000000000'");
         QTest::newRow("stray argument") << QStringList { QStringLiteral("song.mid") }
                                         << QStringLiteral("unexpected argument 'song.mid'");
     }

@@ -99,7 +99,7 @@ private slots:
         QTest::newRow("bold") << QStringLiteral("<b>Ada</b>");
         QTest::newRow("a local picture")
             << QStringLiteral("<img src=\"%1\">Ada").arg(folder_.filePath(QStringLiteral("red.png")));
-        QTest::newRow("an entity") << QStringLiteral("Ada &amp; Bo");
+        QTest::newRow("a line break") << QStringLiteral("Ada<br>Lovelace");
         QTest::newRow("a coloured span") << QStringLiteral("<span style=\"color:#ff0000\">Ada</span>");
     }
 

@@ -206,6 +206,7 @@ private slots:
         TemporaryDataDirectory::settle();
         QVERIFY(fixture.settings.defaults().boolean(QStringLiteral("notificationsOn")));
         const QTime suggested = OnboardingReminderViewController::suggestedTime();
+        QVERIFY(VelkUserDefaults().notificationDate());
         QCOMPARE(VelkUserDefaults().notificationDate()->time(), suggested);
         const QList<NotificationRequest> pending = fixture.notifications.pendingNotificationRequests();
         QCOMPARE(pending.size(), 1);

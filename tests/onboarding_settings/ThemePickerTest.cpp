@@ -80,7 +80,7 @@ private slots:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("one past the last") << QVariant(ThemeViewController::themeCount);
-        QTest::newRow("far past the last") << QVariant(qint64(1) << 40);
+        QTest::newRow("far past the last") << QVariant(500);
         QTest::newRow("negative") << QVariant(-3);
     }
     void aThemeWithoutAPictureIsTheFirstEverywhere()

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -301,10 +302,15 @@ void SettingsTableViewController::notificationSwitchAction()
 void SettingsTableViewController::showReminderTime()
 {
     const std::optional<QDateTime> date = VelkUserDefaults().notificationDate();
-    const bool on = UserDefaults::standard().boolean(notificationsOnKey);
+    if (!date || !UserDefaults::standard().boolean(notificationsOnKey)) {
+        cells_.at(notificationsRow)->setDetail(QString());
+        return;
+    }
+    // The reminder comes on the minute: the locale's short time without the seconds some locales add.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
     cells_.at(notificationsRow)
-        ->setDetail(on && date ? localized("Every day at %@")
-                                     .replace(QStringLiteral("%@"),
-                                         QLocale().toString(date->toLocalTime().time(), QLocale::ShortFormat))
-                               : QString());
+        ->setDetail(localized("Every day at %@")
+                        .replace(QStringLiteral("%@"), locale.toString(date->toLocalTime().time(), format.trimmed())));
 }

@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTranslator>
 #include <QUrlQuery>
 
@@ -197,6 +198,10 @@ private slots:
     // suggests, schedules it and says when in the row.
     void reminderSwitchWithoutATimeTakesTheSuggestedTime()
     {
+        // A locale that writes the time as 18:00, whatever the machine's.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         SettingsFixture fixture;
         fixture.open();
         QLabel* detail = fixture.table()->cell(Row::notificationsRow)->findChild<QLabel*>(QStringLiteral("rowDetail"));
@@ -212,7 +217,7 @@ private slots:
         QCOMPARE(pending.size(), 1);
         QCOMPARE(QTime(pending.first().hour, pending.first().minute), suggested);
         QVERIFY(detail->isVisibleTo(fixture.table()->cell(Row::notificationsRow)));
-        QVERIFY2(detail->text().contains(QStringLiteral("18")), qPrintable(detail->text()));
+        QCOMPARE(detail->text(), QStringLiteral("Every day at 18:00"));
 
         // Off takes the reminder and the time's subtitle away; the time stays for the next time.
         OnboardingFixture::tap(fixture.table()->notificationsSwitch());

@@ -210,10 +210,13 @@ void CloudKitManager::recordFetched(const CloudRecord& record)
     }
     GameResult& result = std::get<GameResult>(read);
     Console::print(consoleDate(result.creationDate()));
-    // A record this machine already holds (stored by a fetch that overlapped this one) is not
-    // stored twice, so its progress is not counted twice.
-    if (!DataManager::shared().save(result))
+    // A record this machine already holds (stored by a fetch that overlapped this one, or the same
+    // game under another name) is not stored twice, so its progress is not counted twice.
+    if (!DataManager::shared().save(result)) {
+        Console::print(QStringLiteral("Record ") + record.recordName
+            + QStringLiteral(" holds a game stored already; it is not stored again."));
         return;
+    }
     {
         std::lock_guard lock(mutex_);
         ++recordsSinceRelease_;

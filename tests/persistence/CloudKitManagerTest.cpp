@@ -505,6 +505,8 @@ private slots:
         }
         QCOMPARE(storedResults().size(), 2);
         QCOMPARE(found_.load(), ownGame ? 1 : 2);
+        QVERIFY(lines_.contains(QStringLiteral("Record ") + name
+            + QStringLiteral("-laptop holds a game stored already; it is not stored again.")));
         const QList<QuestionProgress> progress = DataManager::shared().questionProgresses();
         QCOMPARE(progress.size(), 1);
         QCOMPARE(progress[0].numQuestionsAsked, qint64(4));

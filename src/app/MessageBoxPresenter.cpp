@@ -85,8 +85,8 @@ void MessageBoxPresenter::present(const QString& message, bool fatal)
         box->show();
         return;
     }
-    QMessageBox box(
-        QMessageBox::Critical, QStringLiteral("velk"), QStringLiteral("velk has to stop."), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("velk"), QStringLiteral("velk has to stop."), QMessageBox::Ok,
+        programWindow());
     box.setInformativeText(sentence(message));
     StopFilter filter(&box);
     qApp->installEventFilter(&filter);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,24 @@ int changedPixels(const QImage& before, const QImage& after)
     }
     return changed;
 }
+
+// Calls back when a message box is shown.
+class ShowWatcher final : public QObject {
+public:
+    explicit ShowWatcher(std::function<void(QMessageBox*)> shown)
+        : shown_(std::move(shown))
+    {
+    }
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(receiver); box && event->type() == QEvent::Show)
+            shown_(box);
+        return false;
+    }
+
+private:
+    std::function<void(QMessageBox*)> shown_;
+};
 
 QImage screenPicture() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
@@ -80,6 +99,30 @@ private slots:
         QVERIFY2(dark > 200 && dark < shown.width() * shown.height() / 2, qPrintable(QString::number(dark)));
         box->close();
         setMessagePresenter({});
+    }
+
+    void stopBoxHoldsTheProgramsOwnWorkUntilItIsAnswered()
+    {
+        // The program's own queued step, due while the box is up.
+        QObject program;
+        bool programRan = false;
+        QMetaObject::invokeMethod(
+            &program, [&] { programRan = true; }, Qt::QueuedConnection);
+        QString shownText;
+        bool programRanWhileShown = true;
+        ShowWatcher watcher([&](QMessageBox* box) {
+            shownText = box->informativeText();
+            programRanWhileShown = programRan;
+            // The user answers the box.
+            QMetaObject::invokeMethod(
+                box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+        });
+        qApp->installEventFilter(&watcher);
+        MessageBoxPresenter::present(QStringLiteral("the database /x/default.sqlite is read-only"), true);
+        qApp->removeEventFilter(&watcher);
+        QCOMPARE(shownText, QStringLiteral("The database /x/default.sqlite is read-only"));
+        QVERIFY(!programRanWhileShown);
+        QVERIFY(!programRan);
     }
 
     void stopIsShownInABoxThatHoldsTheProgram()

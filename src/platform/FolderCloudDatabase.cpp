@@ -329,8 +329,9 @@ void FolderCloudDatabase::remember(const std::optional<Listing>& newListing, std
     }
     if (indexFile_.isEmpty())
         return;
-    // Losing it costs one listing more, no record: written without waiting for the disk. A file
-    // still incomplete then was read by a query dated before it arrived, and is listed by the next.
+    // Losing it costs one listing more, no record: written without waiting for the disk. A file it
+    // named as incomplete that is completed later is still found by its arrival, which the
+    // completion moves past the date of the fetch that saw it incomplete.
     QJsonObject index { { indexFolderKey, folder_ } };
     if (listing) {
         const qint64 values[]

@@ -155,14 +155,22 @@ int renameIfThere(const QByteArray& from, const QByteArray& to)
 
 std::unique_ptr<Database> Database::openUndamaged(const QString& path)
 {
-    std::lock_guard lock(checkMutex());
-    if (!checkedPaths().contains(path)) {
-        const auto [code, cause] = probe(path);
-        if (isDamage(code))
-            keepDamagedFileAside(path, cause);
-        // A file another connection holds busy for a moment is checked at the next opening.
-        if (!isBusy(code))
-            checkedPaths().insert(path);
+    {
+        // A thread that stops the program while it checks keeps the lock; the main thread, waiting
+        // for it, takes the stop over instead.
+        std::unique_lock lock(checkMutex(), std::defer_lock);
+        while (!lock.try_lock()) {
+            finishFatalError();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!checkedPaths().contains(path)) {
+            const auto [code, cause] = probe(path);
+            if (isDamage(code))
+                keepDamagedFileAside(path, cause);
+            // A file another connection holds busy for a moment is checked at the next opening.
+            if (!isBusy(code))
+                checkedPaths().insert(path);
+        }
     }
     return std::unique_ptr<Database>(new Database(path));
 }

@@ -119,6 +119,19 @@ void Animator::retarget(QObject* owner, int property, const Values& to)
     }
 }
 
+void Animator::reshape(QObject* owner, int property, const std::function<Values(const Values&)>& change)
+{
+    auto found = properties_.find({ owner, property });
+    if (found == properties_.end())
+        return;
+    for (Track& track : found->second.tracks) {
+        track.before = change(track.before);
+        track.to = change(track.to);
+        if (track.from)
+            track.from = change(*track.from);
+    }
+}
+
 std::optional<Animator::Values> Animator::presentation(QObject* owner, int property) const
 {
     auto found = properties_.find({ owner, property });

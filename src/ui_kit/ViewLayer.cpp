@@ -181,6 +181,22 @@ void ViewLayer::setFrame(const QRectF& frame)
         animator.retarget(this, frameProperty, valuesOf(frame));
 }
 
+void ViewLayer::setFrameSize(const QSizeF& size)
+{
+    Animator& animator = Animator::shared();
+    if (!animator.isAnimating(this, frameProperty)) {
+        Animator::shared().performWithoutAnimation([&] { setFrame(QRectF(frame().topLeft(), size)); });
+        return;
+    }
+    const auto sized = [size](const Animator::Values& v) {
+        return Animator::Values { v.at(0), v.at(1), size.width(), size.height() };
+    };
+    animator.reshape(this, frameProperty, sized);
+    if (modelFrame_)
+        modelFrame_->setSize(size);
+    view_->resize(size.toSize());
+}
+
 void ViewLayer::setBackgroundColor(const std::optional<QColor>& color)
 {
     const QColor clear(0, 0, 0, 0);

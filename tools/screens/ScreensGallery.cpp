@@ -2,8 +2,8 @@
 // Walks the real screens as a user does, by clicks, and saves a picture of each: the onboarding
 // (empty history only), the mode screen, each mode's day list, day preview, practice options, game
 // (with the keyboard and with the answer buttons, with the time bar part-way, after a resize, after a
-// wrong and a right answer, paused) and
-// summary, the tone generator, the statistics, and the settings with their sub-screens.
+// wrong and a right answer, paused) and summary, the tone generator, the statistics, and the
+// settings with their sub-screens.
 // Settings and data live where VELK_CONFIG_DIR and VELK_DATA_DIR point: scripts/screenshots gives
 // it fresh folders. Time runs on the virtual clock and sound goes to a sampler that plays nothing.
 // With "full", weeks of finished games are stored first.

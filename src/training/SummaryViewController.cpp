@@ -354,14 +354,31 @@ void SummaryViewController::handleBottomButton()
                 screen->restartGame();
         });
     } else {
-        // Summary -> game -> day preview or practice options -> day list or mode screen.
-        ViewController* game = presentingViewController();
-        ViewController* opener = game ? game->presentingViewController() : nullptr;
-        if (ViewController* list = opener ? opener->presentingViewController() : nullptr)
-            list->dismiss(true);
+        leaveGame();
     }
     DesktopServices::requestReview();
 }
+
+void SummaryViewController::leaveGame()
+{
+    // Summary -> game -> day preview or practice options -> day list or mode screen.
+    ViewController* game = presentingViewController();
+    ViewController* opener = game ? game->presentingViewController() : nullptr;
+    if (ViewController* list = opener ? opener->presentingViewController() : nullptr)
+        list->dismiss(true);
+}
+
+bool SummaryViewController::backAction()
+{
+    // Esc leaves as the button of a passed day does, also when a failed day offers only a replay.
+    if (!buttonHandled_) {
+        buttonHandled_ = true;
+        leaveGame();
+    }
+    return true;
+}
+
+Button* SummaryViewController::defaultButton() const { return bottomButton_; }
 
 int SummaryViewController::numberOfSections(TableView&) { return int(sortedResults_.size()); }
 

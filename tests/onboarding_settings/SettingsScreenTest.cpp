@@ -6,12 +6,12 @@
 #include "ScreenFixtures.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/IconButton.h"
 #include "controls/RoundShadowButton.h"
 #include "controls/VerticalSlideAnimationController.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/AppsViewController.h"
 #include "onboarding_settings/ExternalLinks.h"
-#include "onboarding_settings/SettingsIconButton.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
 #include "onboarding_settings/ThemeViewController.h"
 #include "persistence/NotificationScheduler.h"

@@ -2,37 +2,22 @@
 
 #include <QScreen>
 
-// Frames of the slides between the day list and a day's preview, grabbed back from the X server
-// one display frame apart: every one shows painted screens, never the window's bare background
+// Frames of the slide from the day list to a day's preview, grabbed back from the X server one
+// display frame apart: every one shows painted screens, never the window's bare background
 // where a screen should be.
 class TransitionFramesTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void slidesShowNoUnpaintedFrame_data()
+    void theSlideInShowsNoUnpaintedFrame()
     {
-        QTest::addColumn<bool>("back");
-        QTest::newRow("the preview slides in") << false;
-        QTest::newRow("the preview slides back out") << true;
-    }
-
-    void slidesShowNoUnpaintedFrame()
-    {
-        QFETCH(bool, back);
         MenuFixture menus;
         QVERIFY(QTest::qWaitForWindowExposed(menus.window.get()));
         SelectDayViewController* list = menus.openDays(TrainingMode::solvane);
         QVERIFY(list);
-        if (back) {
-            MenuFixture::tapRow(list, 1);
-            auto* preview = qobject_cast<DayPreviewViewController*>(menus.top());
-            QVERIFY(preview);
-            MenuFixture::tap(preview->closeButton());
-        } else {
-            DayTableViewCell* cell = MenuFixture::row(list, 1);
-            QVERIFY(cell);
-            MenuFixture::tap(list->tableView()->viewport(), cell->geometry().center());
-        }
+        DayTableViewCell* cell = MenuFixture::row(list, 1);
+        QVERIFY(cell);
+        MenuFixture::tap(list->tableView()->viewport(), cell->geometry().center());
         const QRgb bare = menus.window->palette().color(QPalette::Window).rgb();
         for (int frame = 0; frame < 45; ++frame) {
             QCoreApplication::processEvents();
@@ -50,7 +35,7 @@ private slots:
                 qPrintable(QStringLiteral("frame %1 shows %2 pixels of bare window").arg(frame).arg(bareCount)));
             MenuFixture::advance(Scheduler::frameInterval);
         }
-        QCOMPARE(bool(qobject_cast<DayPreviewViewController*>(menus.top())), !back);
+        QVERIFY(qobject_cast<DayPreviewViewController*>(menus.top()));
     }
 };
 

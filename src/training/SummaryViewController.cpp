@@ -6,6 +6,7 @@
 #include "controls/ColoredProgressView.h"
 #include "controls/LumoConfettiView.h"
 #include "controls/Star.h"
+#include "controls/TextShadow.h"
 #include "controls/ThemeBackground.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Localization.h"
@@ -41,6 +42,8 @@ QLabel* whiteLabel(const QFont& font, double opacity = 1)
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, float(opacity)));
     label->setPalette(colors);
+    // The blur behind may be light: the shadow keeps white letters readable on it.
+    addTextShadow(label);
     return label;
 }
 

@@ -8,7 +8,7 @@ void addTextShadow(QWidget* label)
 {
     ViewLayer& layer = ViewLayer::of(label);
     layer.setShadowColor(QColor(0, 0, 0));
-    layer.setShadowOpacity(0.8);
-    layer.setShadowRadius(2);
+    layer.setShadowOpacity(1.0);
+    layer.setShadowRadius(1.5);
     layer.setShadowOffset(QPointF(0, 0.5));
 }

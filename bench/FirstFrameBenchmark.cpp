@@ -3,7 +3,7 @@
 // first damage the X server reports on its window (the DAMAGE extension). Nothing of velk is linked
 // in here, so the figures hold whatever velk does before, inside or around its own code. Also the
 // memory the program holds at rest, read from the kernel's account of it. Every figure is printed
-// beside its goal.
+// beside its goal. --program=PATH measures another build of velk instead of this build's.
 #include <benchmark/benchmark.h>
 
 #include <xcb/damage.h>
@@ -258,6 +258,14 @@ private:
     std::filesystem::path root_;
 };
 
+// The program measured: the one this build made, or the one named by --program=PATH (an earlier
+// build, to compare).
+std::string& velkProgram()
+{
+    static std::string program = VELK_EXECUTABLE;
+    return program;
+}
+
 // One start of the real program, its output dropped (its console lines would mix with the table).
 class Launch final {
 public:
@@ -268,7 +276,7 @@ public:
         for (std::string& variable : environment)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
-        std::string program = VELK_EXECUTABLE;
+        std::string program = velkProgram();
         std::vector<std::string> words = arguments;
         std::vector<char*> argv { program.data() };
         for (std::string& word : words)
@@ -428,4 +436,21 @@ BENCHMARK(BM_MemoryAtRest)->Iterations(3)->Unit(benchmark::kSecond);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::string option = "--program=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind(option, 0) == 0)
+            velkProgram() = argv[i] + option.size();
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

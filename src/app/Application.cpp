@@ -69,6 +69,7 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     // to the display: the first text needs it, and reading it takes about as long as connecting.
     std::thread(&FcInit).detach();
     QApplication application(applicationArgc, applicationArgv.data());
+    DispatchQueue::global(DispatchQueue::QoS::userInitiated, &prepareImageReading);
     QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
     // Ties the window to the installed desktop entry (its name and icon in docks and task switchers).
     QGuiApplication::setDesktopFileName(QStringLiteral("velk"));

@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
@@ -50,6 +51,16 @@ QImage readPng(const QString& file)
     QImageReader reader(file, "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+void prepareImageReading()
+{
+    // Asking whether a few bytes are a PNG picture makes the reader look through the plugins once.
+    QBuffer bytes;
+    bytes.setData(QByteArrayLiteral("velk"));
+    QImageReader reader(&bytes, "png");
+    reader.setAutoDetectImageFormat(false);
+    static_cast<void>(reader.canRead());
 }
 
 namespace {

@@ -18,6 +18,11 @@
 // decoding a small picture.
 [[nodiscard]] QImage readPng(const QString& file);
 
+// Even the PNG reader alone first looks through the image-format plugins' descriptions (a few files
+// read). Doing that here, on a worker thread while the first screen is built, spares the main
+// thread the wait at its first picture.
+void prepareImageReading();
+
 // The image of that name as `imageNamed` reads it, decoded once per process and kept: for the
 // small pictures that views show again and again (piano keys, button backgrounds, feedback
 // flashes). Safe on any thread.

@@ -2,12 +2,12 @@
 
 #include "controls/BundleFonts.h"
 #include "onboarding_settings/ExternalLinks.h"
+#include "onboarding_settings/LinkOpener.h"
 #include "onboarding_settings/SettingsHeaderBar.h"
 #include "onboarding_settings/SettingsIconButton.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 #include "ui_kit/ButtonBackground.h"
-#include "ui_kit/DesktopServices.h"
 #include "ui_kit/Storyboard.h"
 
 #include <QLabel>
@@ -165,11 +165,11 @@ void AppsViewController::viewDidLayoutSubviews()
     }
 }
 
-void AppsViewController::tressaTapped() { DesktopServices::openLink(tressaUrl_); }
+void AppsViewController::tressaTapped() { LinkOpener::open(*this, tressaUrl_, ExternalLinks::tressaStorePageKey); }
 
-void AppsViewController::morrowTapped() { DesktopServices::openLink(quintelURL_); }
+void AppsViewController::morrowTapped() { LinkOpener::open(*this, quintelURL_, ExternalLinks::quintelStorePageKey); }
 
-void AppsViewController::kestrelTapped() { DesktopServices::openLink(kestrelUrl_); }
+void AppsViewController::kestrelTapped() { LinkOpener::open(*this, kestrelUrl_, ExternalLinks::kestrelStorePageKey); }
 
 void AppsViewController::backPressed() { dismiss(true); }
 

@@ -65,7 +65,10 @@ protected:
 private:
     void setupLayout();
     void requestNotificationPermission();
-    void permissionAnswered(bool granted);
+    void permissionAnswered(bool granted, bool noService);
+    // Says why reminders cannot be had (no notification service, or a refusal) and offers to go on
+    // without one, as "No thanks" does.
+    void showReminderUnavailableAlert(bool noService);
     void scrollToPage(double delay);
     void arrivedAtPage();
     // Keyboard focus stays on the page in sight (and on the buttons): a page out of sight takes no

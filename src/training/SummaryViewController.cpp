@@ -131,6 +131,7 @@ void SummaryViewController::buildLayout()
 
     titleLabel_ = whiteLabel(pixelFont("SFCompactText-Semibold", 32));
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel_->setTextFormat(Qt::PlainText); // praise and consolation carry the user's name
     View::addSubview(root, titleLabel_);
     subtitleLabel_ = whiteLabel(pixelFont("SFCompactText-Medium", 18), 0.85);
     subtitleLabel_->setObjectName(QStringLiteral("subtitleLabel"));

@@ -334,7 +334,8 @@ private slots:
         QCOMPARE(haptics(), std::vector<Haptic> { Haptic::error });
         QVERIFY(!game->gameManager()->currentQuestion);
         QCOMPARE(pauseScreen(game), pause);
-        QVERIFY(storedResults().isEmpty());
+        // Stored as its last question was answered, before any summary.
+        QCOMPARE(storedResults().size(), 1);
 
         QTest::mouseClick(pause->resumeButton(), Qt::LeftButton);
         f.advance(1);
@@ -391,7 +392,7 @@ private slots:
         // The new question's bar runs: it times out 3 s after it sounded.
         f.advance(3);
         QCOMPARE(haptics(), (std::vector<Haptic> { Haptic::success, Haptic::error }));
-        QCOMPARE(storedResults().size(), 1);
+        QCOMPARE(storedResults().size(), 2);
         f.advance(2);
         QCOMPARE(storedResults().size(), 2);
     }

@@ -126,6 +126,8 @@ protected:
 private:
     [[nodiscard]] TrainingMode mode() const { return trainingMode_.value_or(TrainingMode::solvane); }
     void setupLayout();
+    // Places the options in the scrolling area, `width` wide; returns their height.
+    int layoutScrollContent(int width);
     void evaluateStart();
     void cancelPendingScaleSteps();
 

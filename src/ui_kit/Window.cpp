@@ -86,8 +86,14 @@ void Window::resizeEvent(QResizeEvent* event)
             view->setGeometry(rect());
     }
     for (QWidget* child : View::subviews(this)) {
-        if (child->objectName() == QLatin1String("velkTransitionContainer"))
-            child->setGeometry(rect());
+        if (child->objectName() != QLatin1String("velkTransitionContainer"))
+            continue;
+        child->setGeometry(rect());
+        // The screens moving in the transition fill the window on their way, at its new size.
+        for (QWidget* screen : View::subviews(child)) {
+            if (View::frame(screen).size() == QSizeF(event->oldSize()))
+                View::layer(screen).setFrameSize(QSizeF(size()));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "persistence/DataManager.h"
 #include "platform/Bundle.h"
 #include "platform/Database.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,6 +98,33 @@ private slots:
                 dark += qGray(shown.pixel(x, y)) < 96 ? 1 : 0;
         }
         QVERIFY2(dark > 200 && dark < shown.width() * shown.height() / 2, qPrintable(QString::number(dark)));
+        box->close();
+        setMessagePresenter({});
+    }
+
+    void damagedSettingsAreToldInABoxNamingTheKeptFile()
+    {
+        QTemporaryDir config;
+        const QString path = config.filePath(QStringLiteral("settings.json"));
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"themeIndex\": 3,");
+        damaged.close();
+        QWidget window;
+        window.resize(414, 736);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MessageBoxPresenter::install();
+
+        UserDefaults settings(path);
+        static_cast<void>(settings.integer(QStringLiteral("themeIndex")));
+        QCoreApplication::sendPostedEvents();
+        QMessageBox* box = shownBox();
+        QVERIFY(box);
+        const QStringList kept = QDir(config.path()).entryList({ QStringLiteral("settings.json.damaged-*") });
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(
+            box->text().contains(QDir::toNativeSeparators(config.filePath(kept.first()))), qPrintable(box->text()));
         box->close();
         setMessagePresenter({});
     }

@@ -1,8 +1,9 @@
 // velk_screens_gallery <output folder> <theme index> <empty|full> [<width>x<height>]
 // Walks the real screens as a user does, by clicks, and saves a picture of each: the onboarding
 // (empty history only), the mode screen, each mode's day list, day preview, practice options, game
-// (with the keyboard and with the answer buttons, after a wrong and a right answer, paused) and
-// summary, the tone generator, the statistics, and the settings with their sub-screens.
+// (with the keyboard and with the answer buttons, with the time bar part-way, after a resize, after a
+// wrong and a right answer, paused) and summary, the tone generator, the statistics, and the
+// settings with their sub-screens.
 // Settings and data live where VELK_CONFIG_DIR and VELK_DATA_DIR point: scripts/screenshots gives
 // it fresh folders. Time runs on the virtual clock and sound goes to a sampler that plays nothing.
 // With "full", weeks of finished games are stored first.
@@ -254,6 +255,17 @@ public:
         shoot(name + QStringLiteral("_game_listening"));
         waitForAnswers(game);
         shoot(name + QStringLiteral("_game"));
+        // The time bar part-way up: two fifths of the answer time gone.
+        if (const double limit = game->gameConfig()->timeToAnswer; limit > 0) {
+            advance(limit * 0.4);
+            shoot(name + QStringLiteral("_game_time_running"));
+        }
+        // The window made wider and shorter in the middle of the question, then as it was.
+        window_->resize(size_.width() + 360, std::max(Window::minimumSize.height(), size_.height() - 180));
+        advance(0.5);
+        shoot(name + QStringLiteral("_game_resized"));
+        window_->resize(size_);
+        advance(0.5);
         answer(game, false);
         advance(0.15);
         shoot(name + QStringLiteral("_game_wrong"));

@@ -38,6 +38,7 @@ public:
 
     [[nodiscard]] ScrollView* scrollView() const { return scrollView_; }
     [[nodiscard]] Button* nextButton() const { return nextButton_; }
+    [[nodiscard]] Button* defaultButton() const override { return nextButton_; }
     [[nodiscard]] Button* noThanksButton() const { return noThanksButton_; }
     [[nodiscard]] int page() const { return page_; }
     [[nodiscard]] const std::vector<ViewController*>& viewControllers() const { return viewControllers_; }

@@ -1,10 +1,10 @@
 #include "onboarding_settings/SettingsViewController.h"
 
+#include "controls/IconButton.h"
 #include "controls/VerticalSlideAnimationController.h"
 #include "onboarding_settings/ExternalLinks.h"
 #include "onboarding_settings/LinkOpener.h"
 #include "onboarding_settings/SettingsHeaderBar.h"
-#include "onboarding_settings/SettingsIconButton.h"
 #include "onboarding_settings/SettingsTableViewController.h"
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
@@ -44,7 +44,7 @@ void SettingsViewController::setupLayout()
 {
     QWidget* root = view();
     header_ = new SettingsHeaderBar(localized("Settings"));
-    topLeftIcon_ = new SettingsIconButton(QStringLiteral("app_quintel"));
+    topLeftIcon_ = new IconButton(QStringLiteral("app_quintel"));
     topLeftIcon_->setObjectName(QStringLiteral("topLeftIcon"));
     topLeftIcon_->setImageSize(QSizeF(36, 36));
     topLeftIcon_->setImageCornerRadius(9);

@@ -567,11 +567,17 @@ void GameViewController::onPause()
 
 bool GameViewController::backAction()
 {
+    // Esc does what the pause button does, and nothing while the sound check hides that button: a
+    // pause there would play the first question under the sound check's text.
+    if (ui_.pauseButton->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return true;
     if (!canPause())
         return false;
     onPause();
     return true;
 }
+
+Button* GameViewController::defaultButton() const { return ui_.continueButton; }
 
 void GameViewController::appEnteredBackground()
 {

@@ -70,6 +70,7 @@ public:
     void finishGame();
     // Esc pauses the game.
     bool backAction() override;
+    [[nodiscard]] Button* defaultButton() const override;
 
     void waveformTapped() override;
     void didSelectNote(Note note) override;

@@ -3,6 +3,7 @@
 #include "controls/AccidentalLabel.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
+#include "controls/IconButton.h"
 #include "controls/SelectableColoredButton.h"
 #include "model/Chord.h"
 #include "model/Interval.h"
@@ -10,7 +11,6 @@
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
 #include "training/GameViewController.h"
-#include "training/IconButton.h"
 #include "training/ScaleCollectionViewCell.h"
 #include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/ScrollBarStyle.h"
@@ -186,12 +186,7 @@ void PracticeOptionsViewController::setupLayout()
     selectDataLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 215);"));
     View::addSubview(root, selectDataLabel_);
 
-    startButton_ = new ColoredButton;
-    startButton_->setObjectName(QStringLiteral("startButton"));
-    startButton_->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 22));
-    startButton_->setTitle(localized("Start"));
-    View::addSubview(root, startButton_);
-    startButton_->awakeFromNib();
+    startButton_ = ColoredButton::start(root);
     connect(startButton_, &QAbstractButton::clicked, this, [this] { startTapped(); });
 }
 
@@ -623,6 +618,8 @@ void PracticeOptionsViewController::scrollToSelectedScale()
 }
 
 void PracticeOptionsViewController::backTapped() { dismiss(true); }
+
+Button* PracticeOptionsViewController::defaultButton() const { return startButton_; }
 
 bool PracticeOptionsViewController::backAction()
 {

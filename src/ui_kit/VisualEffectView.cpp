@@ -125,5 +125,5 @@ void VisualEffectView::paintEvent(QPaintEvent*)
     painter.setOpacity(shown_);
     if (!backdrop_.isNull())
         painter.drawImage(rect(), backdrop_);
-    painter.fillRect(rect(), QColor(255, 255, 255, 110));
+    painter.fillRect(rect(), QColor(255, 255, 255, 60));
 }

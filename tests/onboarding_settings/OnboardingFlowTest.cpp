@@ -92,6 +92,23 @@ private slots:
         QCOMPARE(onboarding.settings.defaults().string(QStringLiteral("name")), QString());
     }
 
+    // Return presses Next; in a text field it is the field's own and turns no page.
+    void returnPressesNext()
+    {
+        OnboardingFixture onboarding;
+        QTest::keyClick(onboarding.window.get(), Qt::Key_Return);
+        QCOMPARE(onboarding.onboarding()->page(), 1);
+        OnboardingFixture::advance(1.2);
+        auto* namePage = onboarding.page<OnboardingNameViewController>(1);
+        QTest::keyClicks(namePage->nameField(), QStringLiteral("Ada"));
+        QTest::keyClick(namePage->nameField(), Qt::Key_Return);
+        OnboardingFixture::advance(1.2);
+        QCOMPARE(onboarding.onboarding()->page(), 1);
+        onboarding.window->setFocus();
+        QTest::keyClick(onboarding.window.get(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(onboarding.onboarding()->page(), 2);
+    }
+
     void grantedPermissionEndsOnTheMainScreenWithTheAnswersStored()
     {
         OnboardingFixture onboarding;

@@ -10,6 +10,7 @@
 #include "onboarding_settings/OnboardingTableViewController.h"
 #include "training/SummaryViewController.h"
 #include "ui_kit/TableView.h"
+#include "ui_kit/ViewLayer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,14 @@ QImage shownAsText(QLabel* label)
     twin->setWordWrap(label->wordWrap());
     twin->setGeometry(label->geometry());
     twin->setText(label->text());
+    // With the shadow the label's letters cast, if any.
+    if (const ViewLayer* layer = ViewLayer::find(label)) {
+        ViewLayer& twinLayer = ViewLayer::of(twin);
+        twinLayer.setShadowColor(layer->shadowColor());
+        twinLayer.setShadowOpacity(layer->shadowOpacity());
+        twinLayer.setShadowOffset(layer->shadowOffset());
+        twinLayer.setShadowRadius(layer->shadowRadius());
+    }
     label->hide();
     twin->show();
     const QImage image = shown(twin);

@@ -36,13 +36,17 @@
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
 #include "ui_kit/TableView.h"
+#include "ui_kit/View.h"
 #include "ui_kit/Window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -149,7 +153,59 @@ public:
         const QString file = folder_.filePath(prefix_ + name + QStringLiteral(".png"));
         if (!window_->grab().save(file))
             std::fprintf(stderr, "velk_screens_gallery: could not save %s\n", qPrintable(file));
+        writeTexts(folder_.filePath(prefix_ + name + QStringLiteral(".texts")));
         ++saved_;
+    }
+
+    // Beside each picture, every text it shows for velk_contrast_report: where it is, the colour it
+    // is drawn in and its size, one per line: x y width height #rrggbb pixels name.
+    void writeTexts(const QString& path) const
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "velk_screens_gallery: could not save %s\n", qPrintable(path));
+            return;
+        }
+        QTextStream stream(&out);
+        const auto write = [&](const QRect& rect, const QColor& colour, int pixels, const QString& name) {
+            if (!rect.isEmpty())
+                stream << rect.x() << ' ' << rect.y() << ' ' << rect.width() << ' ' << rect.height() << ' '
+                       << colour.name() << ' ' << pixels << ' ' << QString(name).replace(QLatin1Char('\n'), u' ')
+                       << '\n';
+        };
+        const auto shown = [&](QWidget* widget) {
+            if (!widget->isVisibleTo(window_.get()))
+                return QRect();
+            // Texts on their way in or out, or faded on purpose, are not what a user reads.
+            for (QWidget* w = widget; w && w != window_.get(); w = w->parentWidget()) {
+                if (View::presentationAlpha(w) < 0.95)
+                    return QRect();
+            }
+            const QRect visible = widget->visibleRegion().boundingRect();
+            return QRect(widget->mapTo(window_.get(), visible.topLeft()), visible.size()) & window_->rect();
+        };
+        const auto pixelsOf = [](const QFont& font) {
+            return font.pixelSize() > 0 ? font.pixelSize() : int(font.pointSizeF() * 96 / 72);
+        };
+        for (QLabel* label : window_->findChildren<QLabel*>()) {
+            if (!label->text().trimmed().isEmpty())
+                write(shown(label), label->palette().color(label->foregroundRole()), pixelsOf(label->font()),
+                    label->objectName() + QLatin1Char(':') + label->text().left(24));
+        }
+        for (Button* button : window_->findChildren<Button*>()) {
+            if (const std::optional<QString> title = button->currentTitle(); title && !title->trimmed().isEmpty())
+                write(shown(button), button->currentTitleColor(), pixelsOf(button->font()),
+                    button->objectName() + QLatin1Char(':') + title->left(24));
+        }
+        for (TabBar* bar : window_->findChildren<TabBar*>()) {
+            const QRect barArea = shown(bar);
+            for (int index = 0; !barArea.isEmpty() && index < bar->count(); ++index) {
+                const QRect line = bar->titleRect(index);
+                const QRect title(bar->mapTo(window_.get(), line.topLeft()), line.size());
+                write(title & barArea, bar->itemColor(index), TabBar::titlePixelSize,
+                    QStringLiteral("tab:") + bar->itemTitle(index));
+            }
+        }
     }
 
     [[nodiscard]] int saved() const { return saved_; }

@@ -1,28 +1,26 @@
 #pragma once
 
-#include "sound/FluidHandles.h"
+#include "sound/AudioFeed.h"
+#include "sound/AudioOutput.h"
 #include "sound/OutputLatency.h"
 #include "sound/Sampler.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
-// The sound output: a FluidSynth audio driver that pulls its signal from one sampler. Without a
-// sound device it does not start and stays silent. It finds out how late the output really is and
-// says so on stderr when a struck key would be heard noticeably late.
+// The sound output: plays one sampler through the PulseAudio server or, without one, through
+// ALSA. Without a sound device it does not start and stays silent. It finds out how late the
+// output really is and says so on stderr when a struck key would be heard noticeably late. The
+// stream rests while nothing sounds and plays again at the next note; stopping never waits for
+// the output to close.
 class AudioEngine final {
 public:
-    // What the output may add at most between a note-on and its sound, where the device allows.
+    // What ALSA may add at most between a note-on and its sound, where the device allows.
     static constexpr double targetMilliseconds = 10;
-    // FluidSynth's PulseAudio driver asks the server to buffer one period and ignores the count;
-    // the server adds its sink's latency, which it lowers to what the stream asks for. 5.3 ms.
-    static constexpr int pulsePeriodSize = 256;
     // ALSA gets three periods of 128 frames, 8 ms: small, and a late wake-up of the driver's thread
     // still finds two periods queued.
     static constexpr int alsaPeriodSize = 128;
@@ -31,6 +29,12 @@ public:
     // (often dmix, whose fixed periods can add a third of a second), then the sound card itself.
     static inline const QStringList alsaDevices { QStringLiteral("default"), QStringLiteral("plughw") };
     static inline const QStringList drivers { QStringLiteral("pulseaudio"), QStringLiteral("alsa") };
+
+    // Opens the named driver's output on a feed (tests use outputs of their own); nothing when it
+    // cannot. An empty function brings back the real drivers.
+    using OutputFactory
+        = std::function<std::unique_ptr<AudioOutput>(const QString& driverName, std::shared_ptr<AudioFeed> feed)>;
+    static void setOutputFactoryForTesting(OutputFactory factory);
 
     // An engine with no output, not running.
     AudioEngine() = default;
@@ -46,43 +50,30 @@ public:
     // silent.
     bool start();
     bool start(const QStringList& driverNames);
+    // Silent at once, and the sampler is let go as soon as the output is done with the render in
+    // progress; the output closes on a thread of its own, however long its driver takes.
     void stop();
+    // A note was struck on the sampler: an output that rests while nothing sounds plays again.
+    void wake();
 
-    [[nodiscard]] bool isRunning() const { return driver_ != nullptr; }
-    // The FluidSynth driver that runs ("pulseaudio" or "alsa"), empty when stopped.
+    [[nodiscard]] bool isRunning() const { return output_ != nullptr; }
+    // The driver that runs ("pulseaudio" or "alsa"), empty when stopped.
     [[nodiscard]] const QString& driverName() const { return driverName_; }
 
-    // The latency the running output obtained: known when start() returns for ALSA, a moment
-    // later for PulseAudio, whose server is asked for it off the main thread. Nothing until known.
+    // The latency of the running output: known when start() returns for ALSA, a moment later for
+    // PulseAudio, whose server is asked for it, and again whenever its buffer grows. Nothing until
+    // known.
     [[nodiscard]] std::optional<OutputLatency> latency() const;
     // The same, waiting up to `milliseconds` for the server's answer (or for its silence).
     [[nodiscard]] std::optional<OutputLatency> waitForLatency(int milliseconds) const;
 
 private:
-    struct Opened {
-        FluidSettings settings;
-        FluidAudioDriver driver;
-    };
-    Opened open(const QString& driverName, const QString& device);
-    // Keeps an opened driver as the running one, with its latency when already known.
-    void adopt(Opened opened, const QString& driverName, const std::optional<OutputLatency>& latency);
-    bool startAlsa();
-    void setLatency(std::optional<OutputLatency> latency, bool settled);
-    void askServerForLatency();
+    std::unique_ptr<AudioOutput> open(const QString& driverName);
+    std::unique_ptr<AudioOutput> openAlsa();
 
-    static int renderOutput(
-        void* engine, int frames, int effectCount, float* effects[], int outputCount, float* outputs[]);
-
-    std::shared_ptr<Sampler> output_;
-    // What the running driver reads; it is only replaced while no driver runs.
-    std::shared_ptr<Sampler> playing_;
-    FluidSettings settings_;
-    FluidAudioDriver driver_;
+    std::shared_ptr<Sampler> sampler_;
+    // What the running output plays; it may outlive the engine's hold on the output.
+    std::shared_ptr<AudioFeed> feed_;
+    std::unique_ptr<AudioOutput> output_;
     QString driverName_;
-
-    mutable std::mutex latencyMutex_;
-    mutable std::condition_variable latencyKnown_;
-    std::optional<OutputLatency> latency_;
-    bool latencySettled_ = false;
-    std::jthread serverQuery_;
 };

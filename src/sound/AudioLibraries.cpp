@@ -96,12 +96,16 @@ VELK_FORWARD(fluidsynth, fluid_log_function_t, fluid_set_log_function,
 VELK_FORWARD(alsa, int, snd_lib_error_set_handler, (snd_lib_error_handler_t handler), (handler))
 VELK_FORWARD(alsa, const char*, snd_strerror, (int error), (error))
 
-VELK_FORWARD(pulse, pa_mainloop*, pa_mainloop_new, (void), ())
-VELK_FORWARD(pulse, void, pa_mainloop_free, (pa_mainloop * loop), (loop))
-VELK_FORWARD(pulse, pa_mainloop_api*, pa_mainloop_get_api, (pa_mainloop * loop), (loop))
-VELK_FORWARD(pulse, int, pa_mainloop_prepare, (pa_mainloop * loop, int timeout), (loop, timeout))
-VELK_FORWARD(pulse, int, pa_mainloop_poll, (pa_mainloop * loop), (loop))
-VELK_FORWARD(pulse, int, pa_mainloop_dispatch, (pa_mainloop * loop), (loop))
+VELK_FORWARD(pulse, pa_threaded_mainloop*, pa_threaded_mainloop_new, (void), ())
+VELK_FORWARD(pulse, void, pa_threaded_mainloop_free, (pa_threaded_mainloop * loop), (loop))
+VELK_FORWARD(pulse, int, pa_threaded_mainloop_start, (pa_threaded_mainloop * loop), (loop))
+VELK_FORWARD(pulse, void, pa_threaded_mainloop_stop, (pa_threaded_mainloop * loop), (loop))
+VELK_FORWARD(pulse, void, pa_threaded_mainloop_lock, (pa_threaded_mainloop * loop), (loop))
+VELK_FORWARD(pulse, void, pa_threaded_mainloop_unlock, (pa_threaded_mainloop * loop), (loop))
+VELK_FORWARD(pulse, void, pa_threaded_mainloop_wait, (pa_threaded_mainloop * loop), (loop))
+VELK_FORWARD(
+    pulse, void, pa_threaded_mainloop_signal, (pa_threaded_mainloop * loop, int waitForAccept), (loop, waitForAccept))
+VELK_FORWARD(pulse, pa_mainloop_api*, pa_threaded_mainloop_get_api, (pa_threaded_mainloop * loop), (loop))
 VELK_FORWARD(pulse, pa_context*, pa_context_new, (pa_mainloop_api * api, const char* name), (api, name))
 VELK_FORWARD(pulse, int, pa_context_connect,
     (pa_context * context, const char* server, pa_context_flags_t flags, const pa_spawn_api* api),
@@ -109,13 +113,48 @@ VELK_FORWARD(pulse, int, pa_context_connect,
 VELK_FORWARD(pulse, void, pa_context_disconnect, (pa_context * context), (context))
 VELK_FORWARD(pulse, void, pa_context_unref, (pa_context * context), (context))
 VELK_FORWARD(pulse, pa_context_state_t, pa_context_get_state, (const pa_context* context), (context))
-VELK_FORWARD(pulse, pa_operation*, pa_context_get_sink_input_info_list,
-    (pa_context * context, pa_sink_input_info_cb_t callback, void* data), (context, callback, data))
+VELK_FORWARD(pulse, void, pa_context_set_state_callback,
+    (pa_context * context, pa_context_notify_cb_t callback, void* data), (context, callback, data))
 VELK_FORWARD(pulse, pa_operation*, pa_context_get_sink_info_by_index,
     (pa_context * context, uint32_t index, pa_sink_info_cb_t callback, void* data), (context, index, callback, data))
-VELK_FORWARD(pulse, pa_operation_state_t, pa_operation_get_state, (const pa_operation* operation), (operation))
 VELK_FORWARD(pulse, void, pa_operation_unref, (pa_operation * operation), (operation))
-VELK_FORWARD(pulse, const char*, pa_proplist_gets, (const pa_proplist* list, const char* key), (list, key))
+VELK_FORWARD(pulse, pa_stream*, pa_stream_new,
+    (pa_context * context, const char* name, const pa_sample_spec* spec, const pa_channel_map* map),
+    (context, name, spec, map))
+VELK_FORWARD(pulse, void, pa_stream_unref, (pa_stream * stream), (stream))
+VELK_FORWARD(pulse, pa_stream_state_t, pa_stream_get_state, (const pa_stream* stream), (stream))
+VELK_FORWARD(pulse, uint32_t, pa_stream_get_device_index, (const pa_stream* stream), (stream))
+VELK_FORWARD(pulse, int, pa_stream_connect_playback,
+    (pa_stream * stream, const char* device, const pa_buffer_attr* attr, pa_stream_flags_t flags,
+        const pa_cvolume* volume, pa_stream* syncWith),
+    (stream, device, attr, flags, volume, syncWith))
+VELK_FORWARD(pulse, int, pa_stream_connect_record,
+    (pa_stream * stream, const char* device, const pa_buffer_attr* attr, pa_stream_flags_t flags),
+    (stream, device, attr, flags))
+VELK_FORWARD(pulse, int, pa_stream_disconnect, (pa_stream * stream), (stream))
+VELK_FORWARD(pulse, int, pa_stream_begin_write, (pa_stream * stream, void** data, size_t* bytes), (stream, data, bytes))
+VELK_FORWARD(pulse, int, pa_stream_cancel_write, (pa_stream * stream), (stream))
+VELK_FORWARD(pulse, int, pa_stream_write,
+    (pa_stream * stream, const void* data, size_t bytes, pa_free_cb_t free, int64_t offset, pa_seek_mode_t seek),
+    (stream, data, bytes, free, offset, seek))
+VELK_FORWARD(pulse, int, pa_stream_peek, (pa_stream * stream, const void** data, size_t* bytes), (stream, data, bytes))
+VELK_FORWARD(pulse, int, pa_stream_drop, (pa_stream * stream), (stream))
+VELK_FORWARD(pulse, pa_operation*, pa_stream_cork,
+    (pa_stream * stream, int cork, pa_stream_success_cb_t callback, void* data), (stream, cork, callback, data))
+VELK_FORWARD(pulse, pa_operation*, pa_stream_flush, (pa_stream * stream, pa_stream_success_cb_t callback, void* data),
+    (stream, callback, data))
+VELK_FORWARD(pulse, const pa_buffer_attr*, pa_stream_get_buffer_attr, (pa_stream * stream), (stream))
+VELK_FORWARD(pulse, pa_operation*, pa_stream_set_buffer_attr,
+    (pa_stream * stream, const pa_buffer_attr* attr, pa_stream_success_cb_t callback, void* data),
+    (stream, attr, callback, data))
+VELK_FORWARD(pulse, void, pa_stream_set_state_callback,
+    (pa_stream * stream, pa_stream_notify_cb_t callback, void* data), (stream, callback, data))
+VELK_FORWARD(pulse, void, pa_stream_set_write_callback,
+    (pa_stream * stream, pa_stream_request_cb_t callback, void* data), (stream, callback, data))
+VELK_FORWARD(pulse, void, pa_stream_set_read_callback,
+    (pa_stream * stream, pa_stream_request_cb_t callback, void* data), (stream, callback, data))
+VELK_FORWARD(pulse, void, pa_stream_set_underflow_callback,
+    (pa_stream * stream, pa_stream_notify_cb_t callback, void* data), (stream, callback, data))
 }
 
 bool AudioLibraries::pulseAvailable() { return opened<pulse>() != nullptr; }

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <stop_token>
 
 // How long a sound waits in the output between the sampler and the loudspeaker: what the driver
 // (and, through PulseAudio, the sound server) actually grants, not what the engine asked for.
@@ -33,10 +32,3 @@ struct AlsaPeriods {
     [[nodiscard]] double milliseconds(int sampleRate) const { return 1000.0 * frames * count / sampleRate; }
 };
 [[nodiscard]] AlsaPeriods alsaGrantedPeriods(const QStringList& driverMessages, AlsaPeriods requested);
-
-// The latency the PulseAudio server gives this process's newest playback stream: the most the
-// stream holds over a few looks `intervalMilliseconds` apart (a key struck when it is full waits
-// longest) plus the latency the server configured on its sink. Nothing when no server answers
-// within `timeoutMilliseconds`, it plays no stream of this process, or `stop` is requested first.
-[[nodiscard]] std::optional<OutputLatency> pulseStreamLatency(
-    std::stop_token stop, int timeoutMilliseconds, int looks = 5, int intervalMilliseconds = 20);

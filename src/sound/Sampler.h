@@ -32,6 +32,11 @@ public:
     // its own thread; tests call it to render without a sound device.
     virtual void render(float* left, float* right, int frames) = 0;
 
+    // Whether anything still sounded in the last render: a held note or one ringing out. An
+    // output may rest while nothing does; a sampler that cannot tell says it sounds. Called on
+    // the engine's thread, after render(); it must not wait for the thread that strikes notes.
+    [[nodiscard]] virtual bool isSounding() const { return true; }
+
 protected:
     Sampler() = default;
 };

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 SoundFontSampler::SoundFontSampler()
 {
     AudioLibraryLog::capture();
@@ -29,7 +31,9 @@ std::optional<QString> SoundFontSampler::loadSoundBankInstrument(const QString& 
     if (!path)
         return QStringLiteral("sound font \"%1\" is missing from %2").arg(file, bundle.resourcePath());
 
-    // Nothing of the sound before goes on sounding in the new one.
+    // Nothing of the sound before goes on sounding in the new one, nor starts in it: no one
+    // renders a sampler while it is given a sound.
+    applied_.store(queued_.load());
     fluid_synth_all_sounds_off(synth_.get(), -1);
 
     int id = FLUID_FAILED;
@@ -57,15 +61,47 @@ std::optional<QString> SoundFontSampler::loadSoundBankInstrument(const QString& 
 
 void SoundFontSampler::startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel)
 {
-    fluid_synth_noteon(synth_.get(), channel, note, velocity);
+    enqueue({ note, velocity, channel, true });
 }
 
-void SoundFontSampler::stopNote(std::uint8_t note, std::uint8_t channel)
+void SoundFontSampler::stopNote(std::uint8_t note, std::uint8_t channel) { enqueue({ note, 0, channel, false }); }
+
+void SoundFontSampler::enqueue(NoteEvent event)
 {
-    fluid_synth_noteoff(synth_.get(), channel, note);
+    const std::size_t queued = queued_.load(std::memory_order_relaxed);
+    if (queued - applied_.load(std::memory_order_acquire) >= queueLength) {
+        // Nothing renders this sampler (no sound device): the note goes to the synthesizer at once.
+        apply(event);
+        return;
+    }
+    queue_[queued % queueLength] = event;
+    queued_.store(queued + 1, std::memory_order_release);
+}
+
+void SoundFontSampler::apply(const NoteEvent& event)
+{
+    if (event.on)
+        fluid_synth_noteon(synth_.get(), event.channel, event.note, event.velocity);
+    else
+        fluid_synth_noteoff(synth_.get(), event.channel, event.note);
+}
+
+void SoundFontSampler::applyQueued()
+{
+    const std::size_t queued = queued_.load(std::memory_order_acquire);
+    std::size_t applied = applied_.load(std::memory_order_relaxed);
+    for (; applied < queued; ++applied)
+        apply(queue_[applied % queueLength]);
+    applied_.store(applied, std::memory_order_release);
 }
 
 void SoundFontSampler::render(float* left, float* right, int frames)
 {
+    applyQueued();
     fluid_synth_write_float(synth_.get(), frames, left, 0, 1, right, 0, 1);
+    // Without voices the synthesizer writes exact zeros. Read off the signal rather than asked of
+    // the synthesizer, whose lock the main thread may hold while it strikes a note.
+    const auto sounds = [](float sample) { return sample != 0.0f; };
+    sounding_.store(std::any_of(left, left + frames, sounds) || std::any_of(right, right + frames, sounds),
+        std::memory_order_relaxed);
 }

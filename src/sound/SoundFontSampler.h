@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <map>
 
 // A sampler on a FluidSynth synthesizer: dry (no reverb or chorus). It keeps every sound font it
@@ -33,14 +36,35 @@ public:
     void startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel) override;
     void stopNote(std::uint8_t note, std::uint8_t channel) override;
     void render(float* left, float* right, int frames) override;
+    // Whether the last render held sound.
+    [[nodiscard]] bool isSounding() const override { return sounding_.load(std::memory_order_relaxed); }
 
     // Whether the font of that file is loaded already.
     [[nodiscard]] bool holdsSoundFont(const QString& path) const { return soundFonts_.contains(path); }
     [[nodiscard]] int soundFontCount() const { return int(soundFonts_.size()); }
 
 private:
+    struct NoteEvent {
+        std::uint8_t note;
+        std::uint8_t velocity;
+        std::uint8_t channel;
+        bool on;
+    };
+    // Strikes and releases wait here for the next render, which hands them to the synthesizer on
+    // the rendering thread: struck straight into the synthesizer, a note would take its lock, and
+    // the rendering thread would wait for the striking thread whenever that one lost its processor
+    // while holding it, a gap in the sound on a busy machine. One thread strikes, one renders.
+    static constexpr std::size_t queueLength = 1024;
+    void enqueue(NoteEvent event);
+    void apply(const NoteEvent& event);
+    void applyQueued();
+
     FluidSettings settings_;
     FluidSynth synth_;
     // FluidSynth's id of every font loaded, by file path.
     std::map<QString, int> soundFonts_;
+    std::atomic<bool> sounding_ = false;
+    std::array<NoteEvent, queueLength> queue_ {};
+    std::atomic<std::size_t> queued_ = 0;
+    std::atomic<std::size_t> applied_ = 0;
 };

@@ -86,6 +86,8 @@ void SoundGenerator::play(Note note, int octave, double duration)
     const Pitch pitch = transposed(note, octave);
     const std::uint8_t midiNoteNumber = pitch.midiNoteNumber();
     sampler_->startNote(midiNoteNumber, velocity, channel);
+    // After the strike, so that an output that rests renders the note once it plays again.
+    engine_->wake();
     const int token = nextPlayToken(midiNoteNumber);
     Scheduler::main().after(duration, [generator = std::weak_ptr(self_), pitch, token] {
         if (auto alive = generator.lock())

@@ -75,7 +75,8 @@ private slots:
         else
             QFAIL("the running engine let its sampler go");
         engine.stop();
-        QVERIFY(watched.expired());
+        // Let go once the render in progress, if any, is done.
+        QTRY_VERIFY(watched.expired());
     }
 
     void alsaLatencyIsKnownOnceStarted()

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "sound/OutputLatency.h"
+#include "sound/Sampler.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// What an output plays and what it tells the engine, shared between the engine and the output's
+// thread: the sampler's signal, when the output may rest, how much it buffers and how late it is.
+// It outlives the engine's hold on the output, which may still be closing on a thread of its own.
+class AudioFeed final {
+public:
+    // How long nothing sounds before an output may stop asking for the signal. Long enough that
+    // the notes of one phrase do not make it stop and start, short enough to be idle at once
+    // while a question waits for its answer.
+    static constexpr double restAfterSeconds = 0.25;
+    // The buffer a sound-server stream asks for at first, and the most it grows to when the
+    // server runs short of signal. With the server's own share it makes the output's latency.
+    static constexpr int firstBufferFrames = 480;
+    static constexpr int mostBufferFrames = 4800;
+
+    explicit AudioFeed(std::shared_ptr<Sampler> sampler);
+    AudioFeed(const AudioFeed&) = delete;
+    AudioFeed& operator=(const AudioFeed&) = delete;
+
+    // On the output's thread: the next frames of the sampler, silence once the engine has let go.
+    void render(float* left, float* right, int frames);
+    // On the output's thread, after render(): whether the output may stop asking for the signal
+    // now, because nothing has sounded for a while and no note was struck since that render. An
+    // output that rests must play again at resume(), called by the engine's wake().
+    [[nodiscard]] bool mayRest();
+    // On the output's thread: the server ran out of signal. The buffer, in frames, to ask for
+    // from now on, when it can grow and the shortage cut into sound. Every output of the process
+    // opened afterwards asks for as much; the first growth is said once on stderr.
+    [[nodiscard]] std::optional<int> underrun();
+    // The buffer, in frames, the output asks for.
+    [[nodiscard]] int bufferFrames() const { return bufferFrames_.load(); }
+    void setLatency(std::optional<OutputLatency> latency, bool settled);
+
+    // On the engine's thread: a note was struck. True when the output rests and is to play again.
+    [[nodiscard]] bool wake();
+    // The sampler is let go once the render in progress, if any, is done.
+    void detach();
+
+    [[nodiscard]] std::optional<OutputLatency> latency() const;
+    [[nodiscard]] std::optional<OutputLatency> waitForLatency(int milliseconds) const;
+
+    // The buffer the next output of the process asks for.
+    [[nodiscard]] static int processBufferFrames();
+    static void resetProcessBufferForTesting();
+
+private:
+    std::atomic<std::shared_ptr<Sampler>> sampler_;
+    std::atomic<int> bufferFrames_;
+    // Counted by the engine at every wake; an output that saw a wake it did not render yet goes on.
+    std::atomic<std::uint64_t> wakes_ = 0;
+    std::atomic<bool> resting_ = false;
+    // The output's thread only.
+    std::uint64_t wakesAtRender_ = 0;
+    std::int64_t silentFrames_ = 0;
+
+    mutable std::mutex latencyMutex_;
+    mutable std::condition_variable latencyKnown_;
+    std::optional<OutputLatency> latency_;
+    bool latencySettled_ = false;
+};

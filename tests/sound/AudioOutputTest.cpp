@@ -1,0 +1,328 @@
+#include "RecordingSampler.h"
+#include "TemporarySettings.h"
+#include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+#include "sound/AudioEngine.h"
+#include "sound/SoundFontSampler.h"
+#include "sound/SoundGenerator.h"
+
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <semaphore>
+
+namespace {
+
+// An output as a driver runs one: it pulls blocks while it plays, stops pulling while its feed
+// lets it rest and plays again when resumed. Its closing can be held up, as a sound server's
+// can, until the test lets it go.
+struct FakeDevice {
+    std::shared_ptr<AudioFeed> feed;
+    std::atomic<bool> resting = false;
+    std::atomic<int> resumes = 0;
+    std::atomic<bool> closing = false;
+    std::atomic<bool> closed = false;
+    bool holdClosing = false;
+    std::chrono::seconds mostHeld { 5 };
+    std::binary_semaphore letClose { 0 };
+
+    // One block as the driver asks for it; false when the output rests and asks for nothing.
+    bool pull(float* left, float* right, int frames)
+    {
+        if (resting)
+            return false;
+        feed->render(left, right, frames);
+        if (feed->mayRest())
+            resting = true;
+        return true;
+    }
+};
+
+class FakeOutput final : public AudioOutput {
+public:
+    explicit FakeOutput(std::shared_ptr<FakeDevice> device)
+        : device_(std::move(device))
+    {
+    }
+    ~FakeOutput() override
+    {
+        device_->closing = true;
+        // Bounded, so that a caller that waits for the close fails the test instead of hanging it.
+        if (device_->holdClosing)
+            static_cast<void>(device_->letClose.try_acquire_for(device_->mostHeld));
+        device_->closed = true;
+    }
+    void resume() override
+    {
+        if (device_->resting.exchange(false))
+            ++device_->resumes;
+    }
+
+private:
+    std::shared_ptr<FakeDevice> device_;
+};
+
+constexpr int block = 480;
+
+bool audible(const std::array<float, block>& samples)
+{
+    return std::any_of(samples.begin(), samples.end(), [](float sample) { return std::fabs(sample) > 1e-4f; });
+}
+
+bool silent(const std::array<float, block>& samples)
+{
+    return std::all_of(samples.begin(), samples.end(), [](float sample) { return sample == 0.0f; });
+}
+
+// What stderr receives while the object lives.
+class CapturedStderr final {
+public:
+    CapturedStderr()
+    {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~CapturedStderr() { release(); }
+    QString text()
+    {
+        release();
+        file_.seek(0);
+        return QString::fromLocal8Bit(file_.readAll());
+    }
+
+private:
+    void release()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+const char* const exitChild = "VELK_TEST_EXIT_CHILD";
+
+}
+
+// The rules of the sound output, through the real engine and generator on an output of the
+// test's own: it rests while nothing sounds, plays a struck note from its first sample, grows its
+// buffer when the server runs short, and closes without holding up whoever stops it.
+class AudioOutputTest final : public QObject {
+    Q_OBJECT
+
+    TemporarySettings settings;
+    std::vector<std::shared_ptr<FakeDevice>> devices;
+
+    // Every engine started from now on plays on a new fake device.
+    void useFakeDevices(bool holdClosing = false)
+    {
+        AudioEngine::setOutputFactoryForTesting([this, holdClosing](const QString&, std::shared_ptr<AudioFeed> feed) {
+            auto device = std::make_shared<FakeDevice>();
+            device->feed = std::move(feed);
+            device->holdClosing = holdClosing;
+            devices.push_back(device);
+            return std::make_unique<FakeOutput>(device);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        settings.reset();
+        Scheduler::main().useVirtualClock();
+        AudioFeed::resetProcessBufferForTesting();
+        devices.clear();
+        useFakeDevices();
+    }
+
+    void cleanup()
+    {
+        // The child that ends the program leaves its output closing.
+        for (const auto& device : devices) {
+            if (!qEnvironmentVariableIsSet(exitChild))
+                device->letClose.release();
+        }
+        AudioEngine::setOutputFactoryForTesting({});
+    }
+
+    void restsOnlyOnceNothingHasSoundedForAWhile()
+    {
+        SoundGenerator generator(Sound::piano, std::make_shared<SoundFontSampler>());
+        generator.start();
+        QCOMPARE(devices.size(), std::size_t(1));
+        FakeDevice& device = *devices.front();
+        std::array<float, block> left {}, right {};
+
+        // A held key: two seconds of pulls, and the output never rests.
+        generator.play(Note::c, 4, 10.0);
+        for (int pulled = 0; pulled < 2 * Sampler::sampleRate; pulled += block)
+            QVERIFY(device.pull(left.data(), right.data(), block));
+
+        // Released: it rings out, then the output rests after the set time of silence, not before.
+        Scheduler::main().advance(10.0);
+        int silentFrames = 0;
+        for (int pulled = 0; device.pull(left.data(), right.data(), block); pulled += block) {
+            QVERIFY(pulled < 20 * Sampler::sampleRate);
+            silentFrames = silent(left) && silent(right) ? silentFrames + block : 0;
+            QVERIFY(silentFrames <= AudioFeed::restAfterSeconds * Sampler::sampleRate + block);
+        }
+        QVERIFY(silentFrames >= AudioFeed::restAfterSeconds * Sampler::sampleRate - block);
+        QVERIFY(!device.pull(left.data(), right.data(), block));
+        QCOMPARE(device.resumes.load(), 0);
+
+        // The next key plays again at once, its attack from the first block on, as a fresh
+        // synthesizer renders it.
+        generator.play(Note::e, 4, 1.0);
+        QCOMPARE(device.resumes.load(), 1);
+        QVERIFY(device.pull(left.data(), right.data(), block));
+        SoundFontSampler fresh;
+        QVERIFY(!fresh.loadSoundBankInstrument(QStringLiteral("piano"), 0, Bundle::main()));
+        fresh.startNote(64, SoundGenerator::velocity, SoundGenerator::channel);
+        std::array<float, block> expectedLeft {}, expectedRight {};
+        fresh.render(expectedLeft.data(), expectedRight.data(), block);
+        QVERIFY(audible(expectedLeft));
+        // The synthesizer takes a note on at the start of its next 64-frame step, so the attack
+        // may begin a few frames into the block, and then runs in step with a fresh one: nothing
+        // of it cut. (Its very first samples come out a little differently in a synthesizer that
+        // has played before.)
+        const auto inStep = [&](int offset) {
+            return std::all_of(left.begin(), left.begin() + offset, [](float sample) { return sample == 0.0f; })
+                && std::equal(left.begin() + 128 + offset, left.end(), expectedLeft.begin() + 128,
+                    [](float heard, float expected) { return std::fabs(heard - expected) < 1e-5f; });
+        };
+        int offset = 0;
+        while (offset < 64 && !inStep(offset))
+            ++offset;
+        QVERIFY(offset < 64);
+    }
+
+    void aNoteStruckJustBeforeTheOutputRestsIsPlayed()
+    {
+        auto sampler = std::make_shared<SoundFontSampler>();
+        SoundGenerator generator(Sound::piano, sampler);
+        generator.start();
+        FakeDevice& device = *devices.front();
+        std::array<float, block> left {}, right {};
+        for (int rendered = 0; rendered < Sampler::sampleRate; rendered += block)
+            device.feed->render(left.data(), right.data(), block);
+        // The output has rendered enough silence to rest but has not decided yet; a key goes down.
+        generator.play(Note::g, 4, 1.0);
+        QVERIFY(!device.feed->mayRest());
+        QVERIFY(device.pull(left.data(), right.data(), block));
+        QVERIFY(audible(left));
+    }
+
+    void anUnderrunGrowsTheBufferAndSaysSoOnce()
+    {
+        AudioEngine engine;
+        engine.setOutput(std::make_shared<RecordingSampler>());
+        QVERIFY(engine.start());
+        AudioFeed& feed = *devices.front()->feed;
+        QCOMPARE(feed.bufferFrames(), AudioFeed::firstBufferFrames);
+
+        CapturedStderr captured;
+        std::vector<int> grown;
+        while (const std::optional<int> frames = feed.underrun())
+            grown.push_back(*frames);
+        const QString said = captured.text();
+
+        QCOMPARE(grown.front(), AudioFeed::firstBufferFrames * 3 / 2);
+        QVERIFY(std::is_sorted(grown.begin(), grown.end()));
+        QCOMPARE(grown.back(), AudioFeed::mostBufferFrames);
+        QCOMPARE(feed.bufferFrames(), AudioFeed::mostBufferFrames);
+        QCOMPARE(said.count(QLatin1Char('\n')), 1);
+        QVERIFY2(said.startsWith(QStringLiteral("velk: ")) && said.contains(QStringLiteral("15 ms instead of 10 ms")),
+            qPrintable(said));
+
+        // The next game asks for the grown buffer from its start; a stopped output grows nothing,
+        // nor does one that ran short while nothing sounded.
+        engine.stop();
+        AudioEngine next;
+        next.setOutput(std::make_shared<RecordingSampler>());
+        QVERIFY(next.start());
+        QCOMPARE(devices.back()->feed->bufferFrames(), AudioFeed::mostBufferFrames);
+        next.stop();
+        QVERIFY(!devices.back()->feed->underrun());
+
+        AudioFeed::resetProcessBufferForTesting();
+        AudioEngine quiet;
+        quiet.setOutput(std::make_shared<SoundFontSampler>());
+        QVERIFY(quiet.start());
+        std::array<float, block> left {}, right {};
+        for (int rendered = 0; rendered <= AudioFeed::firstBufferFrames; rendered += block)
+            QVERIFY(devices.back()->pull(left.data(), right.data(), block));
+        QVERIFY(!devices.back()->feed->underrun());
+        QCOMPARE(AudioFeed::processBufferFrames(), AudioFeed::firstBufferFrames);
+    }
+
+    void stopLetsTheSamplerGoWithoutWaitingForTheOutputToClose()
+    {
+        useFakeDevices(true);
+        auto first = std::make_shared<RecordingSampler>();
+        const std::weak_ptr<RecordingSampler> watched = first;
+        AudioEngine engine;
+        engine.setOutput(std::move(first));
+        QVERIFY(engine.start());
+        const std::shared_ptr<FakeDevice> closingDevice = devices.front();
+
+        engine.stop();
+        QVERIFY(!engine.isRunning());
+        QTRY_VERIFY(closingDevice->closing);
+        QVERIFY(!closingDevice->closed);
+
+        // The next game plays while the last one's output is still closing, and the last one's
+        // sampler is free for it.
+        auto second = std::make_shared<RecordingSampler>();
+        engine.setOutput(second);
+        QVERIFY(watched.expired());
+        QVERIFY(engine.start());
+        std::array<float, block> left {}, right {};
+        QVERIFY(devices.back()->pull(left.data(), right.data(), block));
+        QCOMPARE(second->renderCalls.load(), 1);
+        QVERIFY(!closingDevice->closed);
+
+        closingDevice->letClose.release();
+        QTRY_VERIFY(closingDevice->closed);
+    }
+
+    void theProgramEndsWhileAnOutputStillCloses()
+    {
+        if (qEnvironmentVariableIsSet(exitChild)) {
+            // In the child: an output that does not finish closing for an hour, left behind at the end.
+            useFakeDevices(true);
+            AudioEngine engine;
+            engine.setOutput(std::make_shared<RecordingSampler>());
+            QVERIFY(engine.start());
+            devices.front()->mostHeld = std::chrono::hours(1);
+            engine.stop();
+            QTRY_VERIFY(devices.front()->closing);
+            return;
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(exitChild), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("theProgramEndsWhileAnOutputStillCloses") });
+        // A child that waited for the close would still be waiting.
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(AudioOutputTest)
+#include "AudioOutputTest.moc"

@@ -4,6 +4,7 @@
 #include "app/ApplicationActivation.h"
 #include "app/CommandLine.h"
 #include "app/MainStoryboard.h"
+#include "app/MessageBoxPresenter.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationNotifications.h"
 #include "platform/AudioRouteMonitor.h"
@@ -70,6 +71,10 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
             icon.addFile(*file);
     }
     QApplication::setWindowIcon(icon);
+    // A stop or a notice is shown in a box where there is a display, except in the runs that end
+    // on their own (a screenshot, the root screen's name), which nobody is there to answer.
+    if (!options.printRootScreen && !options.screenshotFile)
+        MessageBoxPresenter::install();
 
     // One velk per data folder: a later start brings the running window forward and ends.
     SingleInstance instance(AppPaths::dataDirectory());

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "model/VelkUserDefaults.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -83,7 +85,9 @@ CommandLine::Reading CommandLine::read(const QStringList& arguments)
     const QCommandLineOption printRoot(
         QStringLiteral("print-root-screen"), QStringLiteral("Print the identifier of the first screen, then quit."));
     const QCommandLineOption theme(QStringLiteral("theme"),
-        QStringLiteral("Store <index> as the colour theme before starting."), QStringLiteral("index"));
+        QStringLiteral("Store <index> (0 to %1) as the colour theme before starting.")
+            .arg(VelkUserDefaults::themeCount - 1),
+        QStringLiteral("index"));
     parser.addOptions({ screenshot, printRoot, theme });
     const QCommandLineOption helpAll(QStringLiteral("help-all"));
     const QList<QCommandLineOption> windowSystem
@@ -130,9 +134,11 @@ CommandLine::Reading CommandLine::read(const QStringList& arguments)
     if (parser.isSet(theme)) {
         bool isNumber = false;
         const int index = parser.value(theme).toInt(&isNumber);
-        if (!isNumber || index < 0)
+        if (!isNumber || index < 0 || index >= VelkUserDefaults::themeCount)
             return endWithUsageError(program,
-                QStringLiteral("--theme needs a theme number (0, 1, ...), not '%1'.").arg(parser.value(theme)));
+                QStringLiteral("--theme needs a theme number from 0 to %1, not '%2'.")
+                    .arg(VelkUserDefaults::themeCount - 1)
+                    .arg(parser.value(theme)));
         commandLine.themeIndex = index;
     }
     return { commandLine, 0 };

@@ -3,6 +3,6 @@
 class Storyboard;
 
 // Registers what the application shell owns of the storyboard "Main": the tabbed main screen
-// "main", whose tabs are the screens the features register by position: Training (0) and
-// Statistics (1), each an empty themed screen with the tab's title while no feature registers it.
+// "main", whose tabs are the screens the features register by position: Training (0), then
+// Statistics (1). The tone generator and the settings are modal screens of Training, not tabs.
 void registerShellScreens(Storyboard& storyboard);

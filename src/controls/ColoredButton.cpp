@@ -1,5 +1,7 @@
 #include "controls/ColoredButton.h"
 
+#include "controls/BundleFonts.h"
+#include "platform/Localization.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/View.h"
 
@@ -8,6 +10,17 @@ QColor qColor(RgbColor color) { return QColor(color.red, color.green, color.blue
 ColoredButton::ColoredButton(QWidget* parent)
     : AccidentalButton(parent)
 {
+}
+
+ColoredButton* ColoredButton::start(QWidget* parent)
+{
+    auto* button = new ColoredButton;
+    button->setObjectName(QStringLiteral("startButton"));
+    button->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 22));
+    button->setTitle(localized("Start"));
+    View::addSubview(parent, button);
+    button->awakeFromNib();
+    return button;
 }
 
 QString ColoredButton::backgroundImageName(TrainingMode mode) { return mode.imageName(QStringLiteral("button_")); }

@@ -13,6 +13,10 @@ class ColoredButton : public AccidentalButton {
 public:
     explicit ColoredButton(QWidget* parent = nullptr);
 
+    // The Start button of a screen that opens a game, named "startButton", added to `parent`; the
+    // caller sets its mode and connects what starting does.
+    [[nodiscard]] static ColoredButton* start(QWidget* parent);
+
     // Screens set the mode and then call applyTrainingModeStyle().
     [[nodiscard]] TrainingMode trainingMode() const { return trainingMode_; }
     void setTrainingMode(TrainingMode mode) { trainingMode_ = mode; }

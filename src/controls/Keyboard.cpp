@@ -30,8 +30,8 @@ QRectF naturalKeyRect(int tag)
 
 }
 
-// The touch area of one key. It draws nothing but the keyboard focus ring: the key's pictures lie
-// beneath it. Mouse and touch events pass to the keyboard, which decides which key they hit; the
+// The touch area of one key. It draws nothing but the keyboard focus ring (see Button): the key's
+// pictures lie beneath it. Mouse and touch events pass to the keyboard, which decides which key they hit; the
 // keyboard focus plays the key with Space or Return.
 class KeyButton final : public Button {
 public:
@@ -42,15 +42,6 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 5, 5);
-    }
     void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
     void mouseMoveEvent(QMouseEvent* event) override { event->ignore(); }

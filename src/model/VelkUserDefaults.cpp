@@ -100,7 +100,10 @@ void VelkUserDefaults::setNotificationDate(const std::optional<QDateTime>& value
 
 int VelkUserDefaults::themeIndex() const
 {
-    return static_cast<int>(storedInteger(defaults, themeIndexKey).value_or(0));
+    // Read the same everywhere (background, tab tint, switch tint, the picker's check mark), so a
+    // hand-edited number without a picture cannot leave the screens disagreeing.
+    const qint64 stored = storedInteger(defaults, themeIndexKey).value_or(0);
+    return stored >= 0 && stored < themeCount ? static_cast<int>(stored) : 0;
 }
 
 Note VelkUserDefaults::transposition() const

@@ -17,6 +17,9 @@
 // shows at the next read.
 class VelkUserDefaults final {
 public:
+    // The colour themes that exist: indexes 0 to themeCount - 1, each with its picture.
+    static constexpr int themeCount = 12;
+
     explicit VelkUserDefaults(UserDefaults& defaults = UserDefaults::standard());
 
     [[nodiscard]] DisplayMode displayMode() const;
@@ -24,6 +27,7 @@ public:
     [[nodiscard]] Sound sound() const;
     [[nodiscard]] std::optional<QDateTime> notificationDate() const;
     void setNotificationDate(const std::optional<QDateTime>& date);
+    // The stored theme, or 0 when none is stored or the stored number names no theme.
     [[nodiscard]] int themeIndex() const;
     [[nodiscard]] Note transposition() const;
     [[nodiscard]] std::optional<QDateTime> lastCloudKitSyncDate() const;

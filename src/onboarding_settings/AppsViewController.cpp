@@ -1,13 +1,13 @@
 #include "onboarding_settings/AppsViewController.h"
 
 #include "controls/BundleFonts.h"
+#include "controls/IconButton.h"
 #include "onboarding_settings/ExternalLinks.h"
+#include "onboarding_settings/LinkOpener.h"
 #include "onboarding_settings/SettingsHeaderBar.h"
-#include "onboarding_settings/SettingsIconButton.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 #include "ui_kit/ButtonBackground.h"
-#include "ui_kit/DesktopServices.h"
 #include "ui_kit/Storyboard.h"
 
 #include <QLabel>
@@ -44,9 +44,7 @@ void AppsViewController::setupLayout()
 {
     QWidget* root = view();
     header_ = new SettingsHeaderBar(localized("More Apps"));
-    auto* back = new SettingsIconButton(QStringLiteral("back_arrow"));
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(localized("Back"));
+    auto* back = IconButton::back(QStringLiteral("backButton"), nullptr);
     header_->setLeftButton(back);
     connect(back, &QAbstractButton::clicked, this, &AppsViewController::backPressed);
     View::addSubview(root, header_);
@@ -81,7 +79,7 @@ void AppsViewController::setupLayout()
         background->layer().setCornerRadius(16);
         View::addSubview(root, background);
 
-        auto* icon = new SettingsIconButton(QStringLiteral("app_") + key);
+        auto* icon = new IconButton(QStringLiteral("app_") + key);
         icon->setObjectName(QStringLiteral("icon_") + key);
         icon->setImageSize(QSizeF(iconSize, iconSize));
         icon->setImageCornerRadius(14);
@@ -165,11 +163,11 @@ void AppsViewController::viewDidLayoutSubviews()
     }
 }
 
-void AppsViewController::tressaTapped() { DesktopServices::openLink(tressaUrl_); }
+void AppsViewController::tressaTapped() { LinkOpener::open(*this, tressaUrl_, ExternalLinks::tressaStorePageKey); }
 
-void AppsViewController::morrowTapped() { DesktopServices::openLink(quintelURL_); }
+void AppsViewController::morrowTapped() { LinkOpener::open(*this, quintelURL_, ExternalLinks::quintelStorePageKey); }
 
-void AppsViewController::kestrelTapped() { DesktopServices::openLink(kestrelUrl_); }
+void AppsViewController::kestrelTapped() { LinkOpener::open(*this, kestrelUrl_, ExternalLinks::kestrelStorePageKey); }
 
 void AppsViewController::backPressed() { dismiss(true); }
 

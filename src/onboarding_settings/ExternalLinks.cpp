@@ -5,46 +5,36 @@
 
 #include <QUrlQuery>
 
-namespace {
-
-constexpr const char* defaultTressaStorePage = "https://velk.app/apps/tressa";
-constexpr const char* defaultQuintelStorePage = "https://velk.app/apps/quintel";
-constexpr const char* defaultKestrelStorePage = "https://velk.app/apps/kestrel";
-constexpr const char* defaultWriteReviewPage = "https://velk.app/review?action=write-review";
-constexpr const char* defaultSupportAddress = "support@velk.app";
-
-}
-
 ExternalLinks::ExternalLinks(UserDefaults& defaults)
     : defaults_(defaults)
 {
 }
 
-QString ExternalLinks::text(const QString& key, const char* fallback) const
+QString ExternalLinks::text(const QString& key) const
 {
     const QVariant stored = defaults_.object(key);
-    if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
-        return stored.toString();
-    return QString::fromLatin1(fallback);
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
 }
 
-// A stored value that is no link at all reads as the default; one that is a link of another kind
+// A stored value that is no link at all reads as not set; one that is a link of another kind
 // (http, file:) is kept, and opening it is refused like any link that cannot be opened.
-QUrl ExternalLinks::link(const QString& key, const char* fallback) const
+QUrl ExternalLinks::link(const QString& key) const
 {
-    const QUrl url(text(key, fallback), QUrl::StrictMode);
-    return url.isValid() && !url.scheme().isEmpty() ? url : QUrl(QString::fromLatin1(fallback));
+    const QUrl url(text(key), QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty() ? url : QUrl();
 }
 
-QUrl ExternalLinks::tressaStorePage() const { return link(tressaStorePageKey, defaultTressaStorePage); }
+QUrl ExternalLinks::tressaStorePage() const { return link(tressaStorePageKey); }
 
-QUrl ExternalLinks::quintelStorePage() const { return link(quintelStorePageKey, defaultQuintelStorePage); }
+QUrl ExternalLinks::quintelStorePage() const { return link(quintelStorePageKey); }
 
-QUrl ExternalLinks::kestrelStorePage() const { return link(kestrelStorePageKey, defaultKestrelStorePage); }
+QUrl ExternalLinks::kestrelStorePage() const { return link(kestrelStorePageKey); }
 
 QUrl ExternalLinks::writeReviewPage() const
 {
-    QUrl url = link(writeReviewPageKey, defaultWriteReviewPage);
+    QUrl url = link(writeReviewPageKey);
+    if (url.isEmpty())
+        return url;
     QUrlQuery query(url);
     if (query.queryItemValue(QStringLiteral("action")) != QLatin1String("write-review")) {
         query.removeAllQueryItems(QStringLiteral("action"));
@@ -54,7 +44,7 @@ QUrl ExternalLinks::writeReviewPage() const
     return url;
 }
 
-QString ExternalLinks::supportAddress() const { return text(supportAddressKey, defaultSupportAddress); }
+QString ExternalLinks::supportAddress() const { return text(supportAddressKey); }
 
 std::optional<QString> ExternalLinks::supportMailAddress() const
 {

@@ -9,8 +9,9 @@ class UserDefaults;
 
 // The places outside the program that the settings and the other-apps screen lead to: the store
 // pages of the maker's other apps, the review page of this program and the support address. Each
-// is a setting, so that a packager can point them elsewhere; an absent or unusable value reads as
-// the program's own default.
+// is a setting that a packager or the user fills in; none has a built-in value, because a built-in
+// destination would send the user's clicks and mail wherever its domain ends up. An absent or
+// unusable value reads as not set (an empty link or address).
 class ExternalLinks final {
 public:
     static inline const QString tressaStorePageKey = QStringLiteral("tressaStorePage");
@@ -24,7 +25,7 @@ public:
     [[nodiscard]] QUrl tressaStorePage() const;
     [[nodiscard]] QUrl quintelStorePage() const;
     [[nodiscard]] QUrl kestrelStorePage() const;
-    // The review page, always with the query item "action=write-review".
+    // The review page, always with the query item "action=write-review" (empty while not set).
     [[nodiscard]] QUrl writeReviewPage() const;
     // The support address as stored; see supportMailAddress() before writing to it.
     [[nodiscard]] QString supportAddress() const;
@@ -33,8 +34,8 @@ public:
     [[nodiscard]] std::optional<QString> supportMailAddress() const;
 
 private:
-    [[nodiscard]] QString text(const QString& key, const char* fallback) const;
-    [[nodiscard]] QUrl link(const QString& key, const char* fallback) const;
+    [[nodiscard]] QString text(const QString& key) const;
+    [[nodiscard]] QUrl link(const QString& key) const;
 
     UserDefaults& defaults_;
 };

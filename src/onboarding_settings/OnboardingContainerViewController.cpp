@@ -16,6 +16,7 @@
 #include "platform/Localization.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui_kit/AlertController.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/DatePicker.h"
 #include "ui_kit/DesktopServices.h"
@@ -323,41 +324,63 @@ void OnboardingContainerViewController::emailEntered(const QString& email)
 void OnboardingContainerViewController::requestNotificationPermission()
 {
     permissionPending_ = true;
-    // A user who never turned the picker would otherwise end with reminders on and none scheduled.
-    VelkUserDefaults settings;
-    if (!settings.notificationDate()) {
-        auto* reminder = static_cast<OnboardingReminderViewController*>(viewControllers_.at(reminderPage));
-        settings.setNotificationDate(reminder->picker()->date());
-    }
     nextButton_->setEnabled(false);
     noThanksButton_->setEnabled(false);
     QPointer<OnboardingContainerViewController> self(this);
     LocalNotificationCenter::current().requestAuthorization(
-        [self](bool granted, const std::optional<NotificationError>&) {
+        [self](bool granted, const std::optional<NotificationError>& error) {
             // The answer comes on a worker thread: the onboarding is looked at on the main thread only.
-            DispatchQueue::main([self, granted] {
+            const bool noService = error.has_value();
+            DispatchQueue::main([self, granted, noService] {
                 if (self)
-                    self->permissionAnswered(granted);
+                    self->permissionAnswered(granted, noService);
             });
         });
 }
 
-void OnboardingContainerViewController::permissionAnswered(bool granted)
+void OnboardingContainerViewController::permissionAnswered(bool granted, bool noService)
 {
     if (!granted) {
-        // No error: the user stays on the reminder page and may ask again or go on without.
+        // On a desktop the answer is usually the machine's, not the user's: say why, and offer the way
+        // on that "No thanks" gives. Staying leaves the page as it was, and a later next asks again.
         permissionPending_ = false;
         nextButton_->setEnabled(true);
         noThanksButton_->setEnabled(true);
+        showReminderUnavailableAlert(noService);
         return;
     }
     delay(permissionGrantedDelay, this, [this] {
         permissionPending_ = false;
         notificationPermissionGranted_ = true;
+        // A user who never turned the picker would otherwise end with reminders on and none scheduled.
+        VelkUserDefaults settings;
+        if (!settings.notificationDate()) {
+            auto* reminder = static_cast<OnboardingReminderViewController*>(viewControllers_.at(reminderPage));
+            settings.setNotificationDate(reminder->picker()->date());
+        }
         UserDefaults::standard().set(QStringLiteral("notificationsOn"), true);
         NotificationScheduler::scheduleReminder();
         advancePage();
     });
+}
+
+void OnboardingContainerViewController::showReminderUnavailableAlert(bool noService)
+{
+    if (presentedViewController())
+        return;
+    const QString cause = noService
+        ? localized("No notification service answered on this desktop, so Velk cannot show a daily reminder.")
+        : localized("The desktop refused Velk's reminders.");
+    auto* alert = new AlertController(localized("Reminders Unavailable"),
+        cause + QLatin1Char(' ') + localized("You can go on without a reminder and turn it on later in the settings."));
+    QPointer<OnboardingContainerViewController> self(this);
+    alert->addAction({ localized("Go On Without a Reminder"), AlertController::Action::Style::defaultStyle, [self] {
+                          if (self)
+                              self->noThanksTapped();
+                      } });
+    alert->addAction({ localized("Stay"), AlertController::Action::Style::cancel, {} });
+    alert->setPreferredAction(0);
+    present(alert, true);
 }
 
 void OnboardingContainerViewController::endFlow()

@@ -38,6 +38,7 @@ public:
 
     [[nodiscard]] ScrollView* scrollView() const { return scrollView_; }
     [[nodiscard]] Button* nextButton() const { return nextButton_; }
+    [[nodiscard]] Button* defaultButton() const override { return nextButton_; }
     [[nodiscard]] Button* noThanksButton() const { return noThanksButton_; }
     [[nodiscard]] int page() const { return page_; }
     [[nodiscard]] const std::vector<ViewController*>& viewControllers() const { return viewControllers_; }
@@ -65,7 +66,10 @@ protected:
 private:
     void setupLayout();
     void requestNotificationPermission();
-    void permissionAnswered(bool granted);
+    void permissionAnswered(bool granted, bool noService);
+    // Says why reminders cannot be had (no notification service, or a refusal) and offers to go on
+    // without one, as "No thanks" does.
+    void showReminderUnavailableAlert(bool noService);
     void scrollToPage(double delay);
     void arrivedAtPage();
     // Keyboard focus stays on the page in sight (and on the buttons): a page out of sight takes no

@@ -21,6 +21,8 @@ QLabel* makeLabel(const char* english, bool bold, int pixels, const QString& obj
 {
     auto* label = new QLabel(QString::fromUtf8(english));
     label->setObjectName(objectName);
+    // The greeting shows the name the user typed: as written, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font(bold, pixels));
     label->setStyleSheet(QStringLiteral("color: white;"));
     label->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "controls/AccidentalLabel.h"
 #include "controls/BundleFonts.h"
 #include "model/VelkUserDefaults.h"
+#include "onboarding_settings/OnboardingReminderViewController.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
 #include "onboarding_settings/SettingsTableViewControllerDelegate.h"
 #include "persistence/NotificationsOn.h"
@@ -15,6 +16,8 @@
 #include "ui_kit/Switch.h"
 
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -85,6 +88,7 @@ void SettingsTableViewController::viewDidLoad()
     keyboardSwitch_->setOn(defaults.boolean(keyboardOnKey), false);
     noteNameSwitch_->setOn(settings.keyboardNoteNamesOn(), false);
     notificationsSwitch_->setOn(defaults.boolean(notificationsOnKey), false);
+    showReminderTime();
     updateNoteNamesRowAccess();
     tableView_->reloadData();
 }
@@ -284,5 +288,29 @@ void SettingsTableViewController::noteNameSwitchAction(Switch* sender)
 void SettingsTableViewController::notificationSwitchAction()
 {
     DesktopServices::haptic(Haptic::lightImpact);
-    setNotificationsOn(notificationsSwitch_->isOn());
+    const bool on = notificationsSwitch_->isOn();
+    VelkUserDefaults settings;
+    // A switch that is on must mean a reminder: without a chosen time (the onboarding was left with
+    // "No thanks") the time the onboarding's picker suggests is taken, and the row says which.
+    if (on && !settings.notificationDate())
+        settings.setNotificationDate(
+            QDateTime(QDate::currentDate(), OnboardingReminderViewController::suggestedTime()));
+    setNotificationsOn(on);
+    showReminderTime();
+}
+
+void SettingsTableViewController::showReminderTime()
+{
+    const std::optional<QDateTime> date = VelkUserDefaults().notificationDate();
+    if (!date || !UserDefaults::standard().boolean(notificationsOnKey)) {
+        cells_.at(notificationsRow)->setDetail(QString());
+        return;
+    }
+    // The reminder comes on the minute: the locale's short time without the seconds some locales add.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    cells_.at(notificationsRow)
+        ->setDetail(localized("Every day at %@")
+                        .replace(QStringLiteral("%@"), locale.toString(date->toLocalTime().time(), format.trimmed())));
 }

@@ -83,6 +83,8 @@ protected:
 private:
     void setupCells();
     void showTransposition();
+    // The reminder row's subtitle: the time of day of the reminder while it is on.
+    void showReminderTime();
     // The closed note-names row is out of the keyboard's reach too.
     void updateNoteNamesRowAccess();
 

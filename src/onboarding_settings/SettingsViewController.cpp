@@ -1,12 +1,12 @@
 #include "onboarding_settings/SettingsViewController.h"
 
+#include "controls/IconButton.h"
 #include "controls/VerticalSlideAnimationController.h"
 #include "onboarding_settings/ExternalLinks.h"
+#include "onboarding_settings/LinkOpener.h"
 #include "onboarding_settings/SettingsHeaderBar.h"
-#include "onboarding_settings/SettingsIconButton.h"
 #include "onboarding_settings/SettingsTableViewController.h"
 #include "platform/Bundle.h"
-#include "platform/Console.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 #include "ui_kit/AlertController.h"
@@ -44,7 +44,7 @@ void SettingsViewController::setupLayout()
 {
     QWidget* root = view();
     header_ = new SettingsHeaderBar(localized("Settings"));
-    topLeftIcon_ = new SettingsIconButton(QStringLiteral("app_quintel"));
+    topLeftIcon_ = new IconButton(QStringLiteral("app_quintel"));
     topLeftIcon_->setObjectName(QStringLiteral("topLeftIcon"));
     topLeftIcon_->setImageSize(QSizeF(36, 36));
     topLeftIcon_->setImageCornerRadius(9);
@@ -95,7 +95,10 @@ void SettingsViewController::prepare(StoryboardSegue& segue, const std::any& sen
     table->setDelegate(this);
 }
 
-void SettingsViewController::onTopLeftIcon() { DesktopServices::openLink(quintelURL_); }
+void SettingsViewController::onTopLeftIcon()
+{
+    LinkOpener::open(*this, quintelURL_, ExternalLinks::quintelStorePageKey);
+}
 
 void SettingsViewController::onBack() { dismiss(true); }
 
@@ -130,10 +133,13 @@ QString SettingsViewController::supportMailBody()
 void SettingsViewController::contactSupport()
 {
     // The address is a setting: a mail is only ever written to one that passes the e-mail check.
-    // Any other value is a link that cannot be opened, and such links give no feedback.
-    const std::optional<QString> address = ExternalLinks(UserDefaults::standard()).supportMailAddress();
+    const ExternalLinks links(UserDefaults::standard());
+    const std::optional<QString> address = links.supportMailAddress();
     if (!address) {
-        Console::print(QStringLiteral("The support address is not a valid e-mail address."));
+        LinkOpener::showNotSet(*this,
+            links.supportAddress().isEmpty() ? LinkOpener::notSetReason()
+                                             : localized("The support address is not a valid e-mail address."),
+            ExternalLinks::supportAddressKey);
         return;
     }
     if (!DesktopServices::canSendMail()) {
@@ -162,7 +168,8 @@ void SettingsViewController::showMailUnavailableAlert()
 
 void SettingsViewController::openWriteReview()
 {
-    DesktopServices::openLink(ExternalLinks(UserDefaults::standard()).writeReviewPage());
+    LinkOpener::open(
+        *this, ExternalLinks(UserDefaults::standard()).writeReviewPage(), ExternalLinks::writeReviewPageKey);
 }
 
 std::shared_ptr<ViewControllerAnimatedTransitioning> SettingsViewController::animationControllerForPresented(

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 class SettingsHeaderBar;
-class SettingsIconButton;
+class IconButton;
 class SettingsTableViewController;
 class Button;
 
@@ -31,7 +31,7 @@ public:
     {
         return settingsTableViewController_;
     }
-    [[nodiscard]] SettingsIconButton* topLeftIcon() const { return topLeftIcon_; }
+    [[nodiscard]] IconButton* topLeftIcon() const { return topLeftIcon_; }
     [[nodiscard]] Button* backButton() const { return backButton_; }
 
     void onTopLeftIcon();
@@ -64,7 +64,7 @@ private:
     QUrl quintelURL_;
     QPointer<SettingsTableViewController> settingsTableViewController_;
     SettingsHeaderBar* header_ = nullptr;
-    SettingsIconButton* topLeftIcon_ = nullptr;
+    IconButton* topLeftIcon_ = nullptr;
     Button* backButton_ = nullptr;
     QWidget* tableContainer_ = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "onboarding_settings/ThemeViewController.h"
 
+#include "controls/IconButton.h"
 #include "controls/RoundShadowButton.h"
 #include "controls/ThemeBackground.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/SettingsHeaderBar.h"
-#include "onboarding_settings/SettingsIconButton.h"
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
@@ -68,9 +68,7 @@ void ThemeViewController::setupLayout()
 {
     QWidget* root = view();
     header_ = new SettingsHeaderBar(localized("Themes"));
-    auto* back = new SettingsIconButton(QStringLiteral("back_arrow"));
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(localized("Back"));
+    auto* back = IconButton::back(QStringLiteral("backButton"), nullptr);
     header_->setLeftButton(back);
     connect(back, &QAbstractButton::clicked, this, &ThemeViewController::backPressed);
     View::addSubview(root, header_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ColoredViewController.h"
+#include "model/VelkUserDefaults.h"
 
 #include <QList>
 
@@ -16,7 +17,7 @@ public:
     static inline const QString storyboardIdentifier = QStringLiteral("themeViewController");
     static inline const QString checkMark = QStringLiteral("✓");
     // The themes on offer; each index has its picture "theme" + index in the bundle.
-    static constexpr int themeCount = 12;
+    static constexpr int themeCount = VelkUserDefaults::themeCount;
 
     explicit ThemeViewController(QObject* parent = nullptr);
 

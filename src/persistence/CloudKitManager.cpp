@@ -142,10 +142,35 @@ void CloudKitManager::fetchNewRecords()
         std::lock_guard lock(mutex_);
         fetching_ = true;
     }
-    const CloudQuery query { CloudRecordGameResult::recordType, VelkUserDefaults().lastCloudKitSyncDate() };
+    const QDateTime started = now();
+    std::optional<QDateTime> since = VelkUserDefaults().lastCloudKitSyncDate();
+    // Taken while the clock ran ahead (a wrong date, a restored virtual machine): every record that
+    // arrived since lies before it, and a fetch from it would pass them over for good.
+    if (since && *since > started.addMSecs(syncDateAheadTolerance.count())) {
+        Console::print(QStringLiteral("The last sync date ") + consoleDate(*since)
+            + QStringLiteral(" lies ahead of this machine's clock; fetching every record."));
+        since.reset();
+    }
+    const CloudQuery query { CloudRecordGameResult::recordType, since };
     // Stored as the sync date only once every page has come in: a fetch cut short by a kill, a
     // full disk or an error must not leave a date after records it never stored.
-    runQuery(query, std::nullopt, std::make_shared<Fetch>(QDateTime::currentDateTime()));
+    runQuery(query, std::nullopt, std::make_shared<Fetch>(started));
+}
+
+void CloudKitManager::setClock(std::function<QDateTime()> clock)
+{
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
+QDateTime CloudKitManager::now() const
+{
+    std::function<QDateTime()> clock;
+    {
+        std::lock_guard lock(mutex_);
+        clock = clock_;
+    }
+    return clock ? clock() : QDateTime::currentDateTime();
 }
 
 bool CloudKitManager::Fetch::knows(const QString& recordName)
@@ -185,10 +210,13 @@ void CloudKitManager::recordFetched(const CloudRecord& record)
     }
     GameResult& result = std::get<GameResult>(read);
     Console::print(consoleDate(result.creationDate()));
-    // A record this machine already holds (stored by a fetch that overlapped this one) is not
-    // stored twice, so its progress is not counted twice.
-    if (!DataManager::shared().save(result))
+    // A record this machine already holds (stored by a fetch that overlapped this one, or the same
+    // game under another name) is not stored twice, so its progress is not counted twice.
+    if (!DataManager::shared().save(result)) {
+        Console::print(QStringLiteral("Record ") + record.recordName
+            + QStringLiteral(" holds a game stored already; it is not stored again."));
         return;
+    }
     {
         std::lock_guard lock(mutex_);
         ++recordsSinceRelease_;

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -21,7 +23,9 @@
 // after a kill, another process) writes that one record, and a fetch that meets it knows it as
 // the result it came from. The sync date moves on only when a fetch has gone through all its
 // pages; a fetch that was stopped or failed is started again from the date before it, and the
-// records it had stored already are recognised by their names.
+// records it had stored already are recognised by their names. A sync date ahead of the clock
+// (taken while the clock was wrong) counts as none: every record is listed, those held are passed
+// over.
 class CloudKitManager final {
 public:
     // Created on first use, never destroyed; registers for the application's activation and
@@ -30,6 +34,11 @@ public:
 
     CloudKitManager(const CloudKitManager&) = delete;
     CloudKitManager& operator=(const CloudKitManager&) = delete;
+
+    // A sync date further ahead of the clock than this was taken while the clock was wrong. It is
+    // below the folder store's tolerance for the times of arriving files, so that no record that
+    // arrived after the last fetch falls behind a date that is only slightly ahead.
+    static constexpr std::chrono::milliseconds syncDateAheadTolerance { 1'000 };
 
     // Main thread: starts the push, then the fetch, without waiting for either.
     void appDidBecomeActive();
@@ -68,6 +77,9 @@ public:
     void queryCompleted(const CloudQuery& query, const std::shared_ptr<Fetch>& fetch,
         const std::optional<CloudQueryCursor>& cursor, const std::optional<CloudError>& error);
 
+    // Tests: where the moments of fetches come from (the system clock by default).
+    void setClock(std::function<QDateTime()> clock);
+
     // Whether an upload of that stored result is under way in this process (tests).
     [[nodiscard]] bool isUploading(const QString& databasePath, qint64 rowId) const;
 
@@ -78,6 +90,7 @@ private:
     CloudKitManager();
 
     [[nodiscard]] static std::shared_ptr<CloudDatabase> database();
+    [[nodiscard]] QDateTime now() const;
     // Main queue: stores the record names of the uploads that have ended, all in one write.
     void writeBackRecordNames();
     // Counts records uploaded or stored; after many, gives the memory their work freed back to
@@ -92,6 +105,7 @@ private:
     };
 
     mutable std::mutex mutex_;
+    std::function<QDateTime()> clock_;
     // Uploads that have ended and whose record names wait for the main queue.
     std::vector<WriteBack> writeBacks_;
     bool writeBackScheduled_ = false;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 // unique ones hold the rule of one progress record per label and day and one mastery per mode
 // and day, whatever the writers do.
 const DatabaseSchema recordSchema {
-    2,
+    3,
     {
         "CREATE TABLE IF NOT EXISTS GameResult ("
         " id INTEGER PRIMARY KEY,"
@@ -59,6 +60,9 @@ const DatabaseSchema recordSchema {
         "CREATE UNIQUE INDEX IF NOT EXISTS OverallMasteryByDay ON OverallMastery (trainingMode, date)",
         "CREATE UNIQUE INDEX IF NOT EXISTS GameResultByPlannedRecordId ON GameResult (plannedRecordId)"
         " WHERE plannedRecordId IS NOT NULL",
+        // A fetched record is looked up by the moment its game was created, to know a copy of one held.
+        "CREATE INDEX IF NOT EXISTS GameResultByCreation ON GameResult (COALESCE(serverCreationDate, "
+        "localCreationDate))",
     },
     {
         // Results stored before record names were chosen ahead of the upload get theirs now.
@@ -255,6 +259,26 @@ void DataManager::setUploader(Uploader uploader)
     uploader_ = std::move(uploader);
 }
 
+bool DataManager::holdsSameGame(Database& handle, const GameResult& result)
+{
+    const auto sortedEntries = [](QList<QuestionResult> entries) {
+        std::sort(entries.begin(), entries.end(), [](const QuestionResult& a, const QuestionResult& b) {
+            return std::tie(a.questionDescription, a.numQuestionsAsked, a.numQuestionsCorrect)
+                < std::tie(b.questionDescription, b.numQuestionsAsked, b.numQuestionsCorrect);
+        });
+        return entries;
+    };
+    const QList<QuestionResult> entries = sortedEntries(result._questionResults);
+    for (const GameResult& stored : readGameResults(
+             handle, "COALESCE(serverCreationDate, localCreationDate) = ?", milliseconds(result.creationDate()))) {
+        if (stored._trainingMode == result._trainingMode && stored._learningDayNumber == result._learningDayNumber
+            && stored.overallPercentage == result.overallPercentage
+            && sortedEntries(stored._questionResults) == entries)
+            return true;
+    }
+    return false;
+}
+
 bool DataManager::save(GameResult& result)
 {
     // Adding an object that is already stored would count its game twice.
@@ -275,6 +299,8 @@ bool DataManager::save(GameResult& result)
                 = handle->query("SELECT 1 FROM GameResult WHERE recordId = ?1 OR plannedRecordId = ?1 LIMIT 1");
             carried->bind(1, *result.recordId);
             if (carried->step())
+                return;
+            if (holdsSameGame(*handle, result))
                 return;
         }
         auto insert = handle->query("INSERT INTO GameResult (learningDayNumber, trainingMode, overallPercentage,"

@@ -43,8 +43,10 @@ public:
     // Stores a new result. Outside a write transaction of the calling thread it commits its own
     // and then starts the progress update; inside one it joins it and starts no update. A result
     // without a record name gets the name its cloud record will take and is then handed to the
-    // uploader. A result whose record name a stored result already carries or will take (a record
-    // fetched again, or our own upload coming back) is not stored again: returns false.
+    // uploader. A fetched result is not stored again (returns false) when a stored result carries
+    // or will take its record name (a record fetched again, our own upload coming back) or is the
+    // same game: the same creation moment, mode, day, score and question results (a copy of a record
+    // under another name, such as a sync tool's conflict copy).
     bool save(GameResult& result);
 
     // Stores the cloud record name and creation date on a stored result (absent values store
@@ -108,6 +110,8 @@ private:
     // The day percentages of a mastery of the mode with that many entries as of `date`.
     static QList<float> dayPercentages(
         TrainingMode trainingMode, qsizetype count, const std::optional<QDateTime>& date);
+    // Whether a stored result is the game that the fetched result holds.
+    [[nodiscard]] static bool holdsSameGame(Database& database, const GameResult& result);
     // The results that `condition` (SQL after WHERE, with at most one parameter) selects, in store order.
     static QList<GameResult> readGameResults(
         Database& database, std::string_view condition, std::optional<qint64> parameter);

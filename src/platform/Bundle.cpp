@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -81,6 +83,43 @@ std::mutex& reporting()
     return mutex;
 }
 
+// Who ends the program once a stop is pending: the main thread, after showing its message, or a
+// worker thread whose stop the main thread did not take over in time.
+enum class StopOwner { none, mainThread, workerThread };
+std::atomic<StopOwner> stopOwner { StopOwner::none };
+
+struct Presentation {
+    std::mutex mutex;
+    MessagePresenter presenter;
+    QStringList pendingNotices;
+    QString stopMessage;
+};
+
+Presentation& presentation()
+{
+    static Presentation shared;
+    return shared;
+}
+
+MessagePresenter currentPresenter()
+{
+    std::lock_guard lock(presentation().mutex);
+    return presentation().presenter;
+}
+
+void presentNoticeOnMainQueue(const QString& message)
+{
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            application,
+            [message] {
+                if (MessagePresenter presenter = currentPresenter())
+                    presenter(message, false);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 // How long a worker thread waits for the main thread to take over a stop before it ends the
 // program itself; the main thread only misses it when it is stuck in a wait of its own.
 constexpr auto mainThreadGrace = std::chrono::seconds(3);
@@ -102,6 +141,27 @@ bool onMainThread()
 
 }
 
+namespace {
+
+// Main thread: shows the stop's message unless a worker is ending the program already, then ends it.
+[[noreturn]] void presentStopAndEnd()
+{
+    StopOwner expected = StopOwner::none;
+    if (stopOwner.compare_exchange_strong(expected, StopOwner::mainThread) && QCoreApplication::instance()) {
+        if (MessagePresenter presenter = currentPresenter()) {
+            QString message;
+            {
+                std::lock_guard lock(presentation().mutex);
+                message = presentation().stopMessage;
+            }
+            presenter(message, true);
+        }
+    }
+    endProcess();
+}
+
+}
+
 void fatalError(const QString& message)
 {
     {
@@ -110,15 +170,45 @@ void fatalError(const QString& message)
         if (!stopping.exchange(true)) {
             std::fprintf(stderr, "velk: %s\n", qPrintable(message));
             std::fflush(stderr);
+            {
+                std::lock_guard presenting(presentation().mutex);
+                presentation().stopMessage = message;
+            }
             if (!onMainThread())
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [] { endProcess(); }, Qt::QueuedConnection);
+                    QCoreApplication::instance(), [] { presentStopAndEnd(); }, Qt::QueuedConnection);
         }
     }
     if (onMainThread())
-        endProcess();
+        presentStopAndEnd();
     std::this_thread::sleep_for(mainThreadGrace);
-    endProcess();
+    StopOwner expected = StopOwner::none;
+    if (stopOwner.compare_exchange_strong(expected, StopOwner::workerThread))
+        endProcess();
+    // The main thread shows the message; it ends the program once the user has seen it.
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void noticeToUser(const QString& message)
+{
+    std::fprintf(stderr, "velk: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    std::lock_guard lock(presentation().mutex);
+    if (presentation().presenter)
+        presentNoticeOnMainQueue(message);
+    else
+        presentation().pendingNotices.append(message);
+}
+
+void setMessagePresenter(MessagePresenter presenter)
+{
+    std::lock_guard lock(presentation().mutex);
+    presentation().presenter = std::move(presenter);
+    if (!presentation().presenter)
+        return;
+    for (const QString& message : std::exchange(presentation().pendingNotices, {}))
+        presentNoticeOnMainQueue(message);
 }
 
 void installationError(const QString& message) { fatalError(QStringLiteral("installation error: ") + message); }
@@ -129,7 +219,9 @@ void finishFatalError()
 {
     if (!stopping.load() || !onMainThread())
         return;
-    // Not before the stop's message is out.
-    std::lock_guard lock(reporting());
-    endProcess();
+    {
+        // Not before the stop's message is out.
+        std::lock_guard lock(reporting());
+    }
+    presentStopAndEnd();
 }

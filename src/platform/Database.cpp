@@ -4,18 +4,25 @@
 #include "platform/Bundle.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -57,6 +64,150 @@ bool isMainThread()
 
 bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
+// The engine's word for a file that holds no database (other bytes) or a database cut short.
+bool isDamage(int code) { return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT; }
+
+// A database that cannot be used: the program stops, saying what is wrong with which file.
+[[noreturn]] void unusable(const QString& path, const QString& cause)
+{
+    fatalError(QStringLiteral("cannot open the database %1: %2").arg(QDir::toNativeSeparators(path), cause));
+}
+
+// Whether the file is shorter than its own header says, or no whole number of pages: cut short,
+// unless its log still holds the rest.
+bool mayBeCutShort(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    const auto byte = [&](int at) { return quint32(quint8(header[at])); };
+    const quint32 declaredPageSize = byte(16) << 8 | byte(17);
+    const qint64 pageSize = declaredPageSize == 1 ? 65536 : declaredPageSize;
+    const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
+    // The page count is kept up to date only when these two counters agree.
+    const bool countValid = header.mid(24, 4) == header.mid(92, 4);
+    if (pageSize < 512)
+        return false;
+    return file.size() % pageSize != 0 || (countValid && file.size() < qint64(pages) * pageSize);
+}
+
+// Reads the file's header and schema through a connection of its own that only reads and never
+// writes the log back into the file: SQLITE_OK, or why they cannot be read, with the engine's words.
+std::pair<int, QString> probe(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return { SQLITE_OK, {} };
+    sqlite3* opened = nullptr;
+    const int code = sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> handle(opened, &sqlite3_close_v2);
+    if (code != SQLITE_OK || !handle)
+        return { code, {} };
+    sqlite3_db_config(handle.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const int read = sqlite3_exec(handle.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (read != SQLITE_OK)
+        return { read, engineError(handle.get()) };
+    if (!mayBeCutShort(path))
+        return { SQLITE_OK, {} };
+    // The log may still hold the pages the file lacks (a program stopped while it copied them
+    // back); whether anything is missing shows only in reading every page.
+    QString verdict;
+    const int checked = sqlite3_exec(
+        handle.get(), "PRAGMA quick_check(1)",
+        [](void* result, int, char** values, char**) {
+            *static_cast<QString*>(result) = QString::fromUtf8(values[0] ? values[0] : "");
+            return 0;
+        },
+        &verdict, nullptr);
+    if (isBusy(checked))
+        return { checked, {} };
+    if (checked != SQLITE_OK || verdict != QLatin1String("ok"))
+        return { SQLITE_CORRUPT, QStringLiteral("the file is shorter than the database it holds") };
+    return { SQLITE_OK, {} };
+}
+
+// Files checked for damage by this process. A file is checked when this process first opens it,
+// before anything of it is relied on; one damaged later, while it is in use, stops the program.
+std::mutex& checkMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<QString>& checkedPaths()
+{
+    static std::set<QString> paths;
+    return paths;
+}
+
+// Renames `from` to `to` unless there is nothing to rename: 0, or an errno.
+int renameIfThere(const QByteArray& from, const QByteArray& to)
+{
+    if (::rename(from.constData(), to.constData()) == 0 || errno == ENOENT)
+        return 0;
+    return errno;
+}
+
+}
+
+std::unique_ptr<Database> Database::openUndamaged(const QString& path)
+{
+    {
+        // A thread that stops the program while it checks keeps the lock; the main thread, waiting
+        // for it, takes the stop over instead.
+        std::unique_lock lock(checkMutex(), std::defer_lock);
+        while (!lock.try_lock()) {
+            finishFatalError();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!checkedPaths().contains(path)) {
+            const auto [code, cause] = probe(path);
+            if (isDamage(code))
+                keepDamagedFileAside(path, cause);
+            // A file another connection holds busy for a moment is checked at the next opening.
+            if (!isBusy(code))
+                checkedPaths().insert(path);
+        }
+    }
+    return std::unique_ptr<Database>(new Database(path));
+}
+
+void Database::keepDamagedFileAside(const QString& path, const QString& cause)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int folderDescriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        unusable(path, QString::fromLocal8Bit(std::strerror(errno)));
+    // Another process starting on the same folder meets the same file: one of them keeps it aside.
+    while (::flock(folderDescriptor, LOCK_EX) != 0 && errno == EINTR) { }
+    const auto unlock = qScopeGuard([folderDescriptor] { ::close(folderDescriptor); });
+    if (!isDamage(probe(path).first))
+        return;
+    const QString aside = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(aside);
+    // The log goes with it: replayed into a new file, it would write the old pages into it.
+    if (const int error = renameIfThere(from + "-wal", to + "-wal"); error != 0) {
+        unusable(path,
+            QStringLiteral("it is damaged (%1), and its log cannot be kept aside: %2")
+                .arg(cause, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        ::rename((to + "-wal").constData(), (from + "-wal").constData());
+        unusable(path,
+            QStringLiteral("it is damaged (%1) and cannot be kept aside: %2. Move it away, then start velk again.")
+                .arg(cause, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    ::unlink((from + "-shm").constData());
+    ::fsync(folderDescriptor);
+    noticeToUser(QStringLiteral("the database %1 was damaged (%2). It was kept as %3, and velk starts with a new one; "
+                                "the results that reached the cloud folder come back with the next sync.")
+                     .arg(QDir::toNativeSeparators(path), cause, QDir::toNativeSeparators(aside)));
 }
 
 void Database::setLockTimeout(std::chrono::milliseconds timeout) { lockTimeoutMilliseconds = timeout.count(); }
@@ -109,7 +260,7 @@ std::shared_ptr<Database> Database::open(const QString& path, const DatabaseSche
         return inUse;
     std::unique_ptr<Database> database = std::move(slot.idle);
     if (!database) {
-        database.reset(new Database(path));
+        database = openUndamaged(path);
         database->configure(schema);
     }
     const std::thread::id owner = std::this_thread::get_id();
@@ -139,15 +290,15 @@ Database::Database(QString path)
 {
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder))
-        installationError(QStringLiteral("cannot create the data folder %1").arg(folder));
+        fatalError(QStringLiteral("cannot create the data folder %1").arg(QDir::toNativeSeparators(folder)));
+    if (QFileInfo(path_).isDir())
+        unusable(path_, QStringLiteral("it is a folder, not a file. Move it away, then start velk again."));
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(QFile::encodeName(path_).constData(), &handle,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     handle_.reset(handle);
-    if (code != SQLITE_OK) {
-        installationError(QStringLiteral("cannot open the database %1: %2")
-                              .arg(path_, QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code))));
-    }
+    if (code != SQLITE_OK)
+        unusable(path_, handle ? engineError(handle) : QString::fromUtf8(sqlite3_errstr(code)));
 }
 
 Database::~Database()
@@ -165,14 +316,17 @@ void Database::configure(const DatabaseSchema& schema)
     // A file the system lets us read but not write opens without complaint and fails at the first
     // write; by then a game may be lost, so it is refused here.
     if (sqlite3_db_readonly(handle, "main") == 1)
-        installationError(
-            QStringLiteral("the database %1 is read-only; velk needs to write the results there").arg(path_));
+        unusable(path_,
+            QStringLiteral("the file is read-only, and velk needs to write your results there. Make it writable, then "
+                           "start velk again."));
     // A folder that does not let the log be written refuses every write although the file itself
     // is writable.
     const QString folder = QFileInfo(path_).absolutePath();
     if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0) {
-        installationError(
-            QStringLiteral("the data folder %1 is read-only; velk needs to write the results there").arg(folder));
+        unusable(path_,
+            QStringLiteral("its folder %1 is read-only, and velk needs to write your results there. Make it writable, "
+                           "then start velk again.")
+                .arg(QDir::toNativeSeparators(folder)));
     }
     const auto openingStep = [&](const char* sql) {
         const auto start = std::chrono::steady_clock::now();
@@ -181,9 +335,8 @@ void Database::configure(const DatabaseSchema& schema)
             if (code == SQLITE_OK)
                 return;
             // Another handle that is creating the file or switching its journal holds it for a moment.
-            if (!isBusy(code)) {
-                installationError(QStringLiteral("cannot open the database %1: %2").arg(path_, engineError(handle)));
-            }
+            if (!isBusy(code))
+                unusable(path_, engineError(handle));
             if (std::chrono::steady_clock::now() - start > lockTimeout())
                 lockedTooLong(path_);
             finishFatalError();
@@ -198,11 +351,11 @@ void Database::configure(const DatabaseSchema& schema)
     // Whatever else keeps this file from being written shows when the write lock is taken, provided
     // no other connection holds it: waiting for it here could wait on a write of this very process.
     sqlite3_busy_timeout(handle, 0);
-    const int probe = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (probe == SQLITE_OK)
+    const int writable = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (writable == SQLITE_OK)
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    else if (!isBusy(probe))
-        installationError(QStringLiteral("the database %1 cannot be written: %2").arg(path_, engineError(handle)));
+    else if (!isBusy(writable))
+        unusable(path_, QStringLiteral("it cannot be written: %1").arg(engineError(handle)));
     sqlite3_busy_timeout(handle, busyRetryMilliseconds);
 
     if (userVersion() >= schema.version)
@@ -238,8 +391,7 @@ void Database::executeWaitingForLock(const char* sql)
         if (code == SQLITE_OK)
             return;
         if ((code & 0xff) == SQLITE_READONLY)
-            installationError(
-                QStringLiteral("the database %1 cannot be written: %2").arg(path_, engineError(handle_.get())));
+            unusable(path_, QStringLiteral("it cannot be written: %1").arg(engineError(handle_.get())));
         if (!isBusy(code))
             databaseFailure(handle_.get(), path_, sql);
         if (std::chrono::steady_clock::now() - start > lockTimeout())

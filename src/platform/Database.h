@@ -33,8 +33,10 @@ struct DatabaseSchema {
 // then sees everything it committed. No wait is endless: a lock that another program holds for
 // longer than the lock timeout stops the program with a message naming the file. When the last
 // user lets a handle go, a write it left open is given up; the thread keeps the file open for its
-// next operation. A file that cannot be opened or written (read-only file or folder) is an
-// installation error, found when it is opened, before anything relies on writing to it.
+// next operation. A file that cannot be opened or written (read-only file or folder, a folder in
+// its place) stops the program with a message naming the file and the cause, found when it is
+// opened, before anything relies on writing to it. A damaged file (other bytes, cut short) is kept
+// aside and replaced by a new one.
 class Database final : public std::enable_shared_from_this<Database> {
 public:
     class Query;
@@ -97,6 +99,11 @@ private:
     };
 
     explicit Database(QString path);
+    // A new handle on the file. The first time this process opens it, a file that holds no database
+    // or one cut short is kept aside (as "<file>.damaged-<time>", with its log) and a new one
+    // takes its place; the user is told once.
+    [[nodiscard]] static std::unique_ptr<Database> openUndamaged(const QString& path);
+    static void keepDamagedFileAside(const QString& path, const QString& cause);
     void configure(const DatabaseSchema& schema);
     [[nodiscard]] int userVersion();
     // Runs a statement that takes a lock, waiting for other connections up to the lock timeout.

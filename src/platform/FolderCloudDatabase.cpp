@@ -116,7 +116,10 @@ bool comesAfter(const Listed& listed, qint64 arrivedMs, const QString& name)
 }
 
 struct Vanished { };
-struct NotARecord { };
+// `status` is that of a plain file under a record's name that holds no complete record.
+struct NotARecord {
+    std::optional<struct stat> status;
+};
 struct Unreadable {
     int error;
 };
@@ -138,8 +141,10 @@ ReadOutcome readRecordFile(int folder, const QString& name)
     struct stat status { };
     if (::fstat(file.get(), &status) != 0)
         return Unreadable { errno };
-    if (!S_ISREG(status.st_mode) || status.st_size > CloudRecordFile::maximumSize)
+    if (!S_ISREG(status.st_mode))
         return NotARecord {};
+    if (status.st_size > CloudRecordFile::maximumSize)
+        return NotARecord { status };
     QByteArray contents(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < contents.size()) {
@@ -157,7 +162,7 @@ ReadOutcome readRecordFile(int folder, const QString& name)
     std::optional<CloudRecord> record = CloudRecordFile::decode(contents, name);
     // A record without a creation date cannot take part in a dated query.
     if (!record || !record->creationDate)
-        return NotARecord {};
+        return NotARecord { status };
     return std::move(*record);
 }
 
@@ -227,38 +232,67 @@ FolderCloudDatabase::FolderCloudDatabase(QString folder, QString indexFile)
 namespace {
 
 const QString indexFolderKey = QStringLiteral("folder");
+const QString indexIncompleteKey = QStringLiteral("incomplete");
 const QString indexKeys[] = { QStringLiteral("device"), QStringLiteral("inode"), QStringLiteral("modifiedNs"),
     QStringLiteral("listedAtMs"), QStringLiteral("latestArrivalMs") };
 
 }
 
+void FolderCloudDatabase::readIndexOnce()
+{
+    if (indexRead_ || indexFile_.isEmpty())
+        return;
+    indexRead_ = true;
+    QFile file(indexFile_);
+    const QJsonObject index
+        = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    if (index.value(indexFolderKey) != QJsonValue(folder_))
+        return;
+    qint64 values[std::size(indexKeys)] {};
+    bool complete = true;
+    for (std::size_t i = 0; i < std::size(indexKeys); ++i) {
+        bool ok = false;
+        values[i] = index.value(indexKeys[i]).toString().toLongLong(&ok);
+        complete = complete && ok;
+    }
+    if (complete)
+        lastListing_ = Listing { values[0], values[1], values[2], values[3], values[4] };
+    const QJsonObject incomplete = index.value(indexIncompleteKey).toObject();
+    for (auto it = incomplete.begin(); it != incomplete.end(); ++it) {
+        const QStringList parts = it.value().toString().split(QLatin1Char(' '));
+        qint64 stamp[4] {};
+        bool ok = parts.size() == 4 && CloudRecordFile::isValidRecordName(it.key());
+        for (qsizetype i = 0; ok && i < 4; ++i)
+            stamp[i] = parts[i].toLongLong(&ok);
+        // An entry that does not read back costs the listing it would have spared, nothing more.
+        if (!ok) {
+            lastListing_.reset();
+            continue;
+        }
+        incomplete_[it.key()] = FileStamp { stamp[0], stamp[1], stamp[2], stamp[3] };
+    }
+}
+
 bool FolderCloudDatabase::knownToHoldNothingAfter(int folder, qint64 afterMs)
 {
     std::optional<Listing> listing;
+    std::map<QString, FileStamp> incomplete;
     {
         std::lock_guard lock(mutex_);
-        if (!indexRead_ && !indexFile_.isEmpty()) {
-            indexRead_ = true;
-            QFile file(indexFile_);
-            const QJsonObject index
-                = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-            if (index.value(indexFolderKey) == QJsonValue(folder_)) {
-                qint64 values[std::size(indexKeys)] {};
-                bool complete = true;
-                for (std::size_t i = 0; i < std::size(indexKeys); ++i) {
-                    bool ok = false;
-                    values[i] = index.value(indexKeys[i]).toString().toLongLong(&ok);
-                    complete = complete && ok;
-                }
-                if (complete)
-                    lastListing_ = Listing { values[0], values[1], values[2], values[3], values[4] };
-            }
-        }
+        readIndexOnce();
         listing = lastListing_;
+        incomplete = incomplete_;
     }
     struct stat status { };
     if (!listing || ::fstat(folder, &status) != 0)
         return false;
+    // A file that was no whole record may have been completed in place since.
+    for (const auto& [name, stamp] : incomplete) {
+        struct stat file { };
+        if (::fstatat(folder, QFile::encodeName(name + fileSuffix).constData(), &file, AT_SYMLINK_NOFOLLOW) != 0
+            || stampOf(file) != stamp)
+            return false;
+    }
     const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
     if (listing->device != qint64(status.st_dev) || listing->inode != qint64(status.st_ino)
         || listing->modifiedNs != modifiedNs)
@@ -272,23 +306,46 @@ bool FolderCloudDatabase::knownToHoldNothingAfter(int folder, qint64 afterMs)
     return afterMs - arrivalTolerance.count() >= listing->latestArrivalMs;
 }
 
-void FolderCloudDatabase::remember(const Listing& listing)
+FolderCloudDatabase::FileStamp FolderCloudDatabase::stampOf(const struct stat& status)
 {
+    return FileStamp { qint64(status.st_ino), qint64(status.st_size),
+        qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+        qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec };
+}
+
+void FolderCloudDatabase::remember(const std::optional<Listing>& newListing, std::map<QString, FileStamp> incomplete)
+{
+    std::optional<Listing> listing;
     {
         std::lock_guard lock(mutex_);
-        if (lastListing_ == listing)
+        if ((!newListing || lastListing_ == newListing) && incomplete_ == incomplete)
             return;
-        lastListing_ = listing;
+        if (newListing)
+            lastListing_ = newListing;
+        incomplete_ = std::move(incomplete);
+        incomplete = incomplete_;
+        listing = lastListing_;
         indexRead_ = true;
     }
     if (indexFile_.isEmpty())
         return;
-    // Losing it costs one listing more, no record: written without waiting for the disk.
-    const qint64 values[]
-        = { listing.device, listing.inode, listing.modifiedNs, listing.listedAtMs, listing.latestArrivalMs };
+    // Losing it costs one listing more, no record: written without waiting for the disk. A file it
+    // named as incomplete that is completed later is still found by its arrival, which the
+    // completion moves past the date of the fetch that saw it incomplete.
     QJsonObject index { { indexFolderKey, folder_ } };
-    for (std::size_t i = 0; i < std::size(indexKeys); ++i)
-        index.insert(indexKeys[i], QString::number(values[i]));
+    if (listing) {
+        const qint64 values[]
+            = { listing->device, listing->inode, listing->modifiedNs, listing->listedAtMs, listing->latestArrivalMs };
+        for (std::size_t i = 0; i < std::size(indexKeys); ++i)
+            index.insert(indexKeys[i], QString::number(values[i]));
+    }
+    QJsonObject files;
+    for (const auto& [name, stamp] : incomplete) {
+        files.insert(name,
+            QStringLiteral("%1 %2 %3 %4").arg(stamp.inode).arg(stamp.size).arg(stamp.modifiedNs).arg(stamp.changedNs));
+    }
+    if (!files.isEmpty())
+        index.insert(indexIncompleteKey, files);
     const QString temporary = indexFile_ + QStringLiteral(".new");
     QFile file(temporary);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(index).toJson()) >= 0) {
@@ -457,6 +514,13 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
         operation.queryCompleted(std::nullopt, std::nullopt);
         return;
     }
+    std::map<QString, FileStamp> incomplete;
+    {
+        std::lock_guard lock(mutex_);
+        readIndexOnce();
+        incomplete = incomplete_;
+    }
+    std::map<QString, FileStamp> stillIncomplete;
 
     // The listing reads names and metadata only.
     std::vector<Listed> candidates;
@@ -513,7 +577,13 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
                 continue;
             Listed listed { arrival(status), std::move(name) };
             listing.latestArrivalMs = std::max(listing.latestArrivalMs, listed.arrivedMs);
-            if (query.createdAfter && listed.arrivedMs <= after)
+            // A file that was no whole record is read again, whatever its times say: completed
+            // in place, it may keep times from before the date (a copy that keeps them, another
+            // machine's clock behind ours).
+            const auto wasIncomplete = incomplete.find(listed.name);
+            if (wasIncomplete != incomplete.end())
+                stillIncomplete.insert(*wasIncomplete);
+            else if (query.createdAfter && listed.arrivedMs <= after)
                 continue;
             if (cursor && !comesAfter(listed, cursor->lastCreationDate.toMSecsSinceEpoch(), cursor->lastRecordName))
                 continue;
@@ -528,9 +598,6 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
         operation.queryCompleted(std::nullopt, folderMissing(folder_));
         return;
     }
-
-    if (!cursor)
-        remember(listing);
 
     std::sort(candidates.begin(), candidates.end(),
         [](const Listed& a, const Listed& b) { return comesAfter(b, a.arrivedMs, a.name); });
@@ -562,6 +629,12 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
             }
             continue;
         }
+        if (const auto* notARecord = std::get_if<NotARecord>(&outcome)) {
+            if (notARecord->status)
+                stillIncomplete[listed.name] = stampOf(*notARecord->status);
+            continue;
+        }
+        stillIncomplete.erase(listed.name);
         auto* record = std::get_if<CloudRecord>(&outcome);
         if (!record || record->recordType != query.recordType)
             continue;
@@ -569,6 +642,8 @@ void FolderCloudDatabase::runPage(const CloudQueryOperation& operation)
             operation.recordFetched(*record);
         ++delivered;
     }
+    // Those this page did not read stay as they were; those no longer in the folder are forgotten.
+    remember(cursor ? std::nullopt : std::optional(listing), std::move(stillIncomplete));
     if (unreadable) {
         operation.queryCompleted(std::nullopt, std::move(unreadable));
         return;

@@ -6,8 +6,12 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+struct stat;
 
 enum class CloudOperation { save, query };
 
@@ -23,7 +27,11 @@ enum class CloudOperation { save, query };
 // found nothing newer than its date needs no listing at all: the store remembers its last listing
 // (in a small index file outside the folder, so that the next start of the program knows it too).
 // Links, folders, half-written and foreign files are no records; a folder or record that cannot
-// be read fails the query rather than look like an empty store. Owned through a std::shared_ptr,
+// be read fails the query rather than look like an empty store. A file under a record's name that
+// was no complete record when read (a copy that writes in place, a stalled transfer) is
+// remembered: it is read again by every query, whatever its times say, until it is one, and a
+// change to it, which moves its own times but not the folder's, keeps the last listing from being
+// relied on. Owned through a std::shared_ptr,
 // which its running requests keep alive.
 class FolderCloudDatabase final : public CloudDatabase, public std::enable_shared_from_this<FolderCloudDatabase> {
 public:
@@ -57,6 +65,15 @@ public:
     void setClock(Clock clock);
 
 private:
+    // A file as it stood when it was read: a write in place changes one of these.
+    struct FileStamp {
+        qint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+
     // What a listing of the folder found: the folder's entries as they stood (its identity and
     // the modification time that every added, removed or renamed entry moves), when the listing
     // began by this machine's clock, and when the latest record file arrived.
@@ -69,12 +86,16 @@ private:
         friend bool operator==(const Listing&, const Listing&) = default;
     };
 
+    [[nodiscard]] static FileStamp stampOf(const struct stat& status);
     [[nodiscard]] std::optional<CloudError> injectedFault(CloudOperation operation) const;
     [[nodiscard]] qint64 nowMs() const;
     // Whether a dated query has nothing to return without listing the folder: its entries are
     // those of the last listing, which found no record that arrived after the date.
     [[nodiscard]] bool knownToHoldNothingAfter(int folder, qint64 afterMs);
-    void remember(const Listing& listing);
+    // Reads the index file the first time it is needed. Called with the mutex held.
+    void readIndexOnce();
+    // Keeps the listing (when given) and the files that were no complete records, here and in the index.
+    void remember(const std::optional<Listing>& listing, std::map<QString, FileStamp> incomplete);
     [[nodiscard]] std::optional<CloudRecord> saveNow(CloudRecord record, CloudError& error);
     void runPage(const CloudQueryOperation& operation);
 
@@ -82,6 +103,8 @@ private:
     QString indexFile_;
     mutable std::mutex mutex_;
     std::optional<Listing> lastListing_;
+    // Files under a record's name that were no complete record when last read, by name.
+    std::map<QString, FileStamp> incomplete_;
     bool indexRead_ = false;
     int pageSize_ = defaultPageSize;
     FaultHook faultHook_;

@@ -52,13 +52,18 @@ std::mutex& authorizationMutex()
     return mutex;
 }
 
-std::optional<bool>& authorizationAnswer()
+struct AuthorizationAnswer {
+    bool granted = false;
+    std::optional<NotificationError> error;
+};
+
+std::optional<AuthorizationAnswer>& authorizationAnswer()
 {
-    static std::optional<bool> answer;
+    static std::optional<AuthorizationAnswer> answer;
     return answer;
 }
 
-std::optional<bool> authorizationAnswerForTesting()
+std::optional<AuthorizationAnswer> authorizationAnswerForTesting()
 {
     std::lock_guard lock(authorizationMutex());
     return authorizationAnswer();
@@ -78,6 +83,11 @@ bool notificationServiceAnswers()
     return bus.call(call, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
+}
+
+NotificationError LocalNotificationCenter::noServiceError()
+{
+    return NotificationError { QStringLiteral("No desktop notification service answers.") };
 }
 
 LocalNotificationCenter& LocalNotificationCenter::current()
@@ -219,24 +229,28 @@ void LocalNotificationCenter::requestAuthorization(
         std::lock_guard lock(mutex_);
         allowed = allowed_;
     }
-    const std::optional<bool> answer = authorizationAnswerForTesting();
+    const std::optional<AuthorizationAnswer> answer = authorizationAnswerForTesting();
     DispatchQueue::global(DispatchQueue::QoS::utility, [completion = std::move(completion), allowed, answer] {
         if (answer) {
-            completion(*answer, std::nullopt);
+            completion(answer->granted, answer->error);
         } else if (!allowed) {
             completion(false, std::nullopt);
         } else if (notificationServiceAnswers()) {
             completion(true, std::nullopt);
         } else {
-            completion(false, NotificationError { QStringLiteral("No desktop notification service answers.") });
+            completion(false, noServiceError());
         }
     });
 }
 
-void LocalNotificationCenter::setAuthorizationAnswerForTesting(std::optional<bool> answer)
+void LocalNotificationCenter::setAuthorizationAnswerForTesting(
+    std::optional<bool> answer, std::optional<NotificationError> error)
 {
     std::lock_guard lock(authorizationMutex());
-    authorizationAnswer() = answer;
+    if (answer)
+        authorizationAnswer() = AuthorizationAnswer { *answer, std::move(error) };
+    else
+        authorizationAnswer().reset();
 }
 
 void LocalNotificationCenter::startDelivering()

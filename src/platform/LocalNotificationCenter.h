@@ -70,9 +70,13 @@ public:
     void setPresenter(std::shared_ptr<NotificationPresenter> presenter);
     void setClock(Clock clock);
     void setNotificationsAllowed(bool allowed);
-    // Tests: the answer every centre's requestAuthorization gives (a refusal, like a user's, comes
-    // without an error); none asks the desktop again.
-    static void setAuthorizationAnswerForTesting(std::optional<bool> answer);
+    // Tests: the answer every centre's requestAuthorization gives, with the error that comes with it
+    // (a refusal, like a user's, comes without one; noServiceError() is the desktop without a
+    // notification service); none asks the desktop again.
+    static void setAuthorizationAnswerForTesting(
+        std::optional<bool> answer, std::optional<NotificationError> error = std::nullopt);
+    // The error of an authorization request that no notification service answered.
+    [[nodiscard]] static NotificationError noServiceError();
 
 private:
     struct Pending {

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "platform/Bundle.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -112,8 +112,8 @@ void UserDefaults::warnOnce(bool& warned, const QString& message)
     if (warned)
         return;
     warned = true;
-    std::fprintf(stderr, "velk: %s\n", qPrintable(message));
-    std::fflush(stderr);
+    // Settings lost to a damaged file are worth a box, not only a line on a console nobody reads.
+    noticeToUser(message);
 }
 
 std::optional<UserDefaults::Stamp> UserDefaults::stampOfFile() const

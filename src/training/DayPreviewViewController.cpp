@@ -3,11 +3,11 @@
 #include "controls/AccidentalLabel.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
+#include "controls/IconButton.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Localization.h"
 #include "platform/NumberSpellOut.h"
 #include "training/GameViewController.h"
-#include "training/IconButton.h"
 #include "ui_kit/SlidePresentAnimationController.h"
 #include "ui_kit/Storyboard.h"
 
@@ -166,12 +166,7 @@ void DayPreviewViewController::setupLayout()
     explanationLabel_->setText(localized(
         "Each question plays one pitch. Name the pitch before the time bar runs out. Two stars open the next day."));
 
-    startButton_ = new ColoredButton;
-    startButton_->setObjectName(QStringLiteral("startButton"));
-    startButton_->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 22));
-    startButton_->setTitle(localized("Start"));
-    View::addSubview(root, startButton_);
-    startButton_->awakeFromNib();
+    startButton_ = ColoredButton::start(root);
     connect(startButton_, &QAbstractButton::clicked, this, [this] { startTapped(); });
 }
 
@@ -281,6 +276,8 @@ void DayPreviewViewController::viewDidAppear(bool animated)
 void DayPreviewViewController::startTapped() { performSegue(gameSegueIdentifier); }
 
 void DayPreviewViewController::xTapped() { dismiss(true); }
+
+Button* DayPreviewViewController::defaultButton() const { return startButton_; }
 
 bool DayPreviewViewController::backAction()
 {

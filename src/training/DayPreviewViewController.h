@@ -3,9 +3,9 @@
 #include "controls/AccidentalLabel.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredViewController.h"
+#include "controls/IconButton.h"
 #include "model/GameConfig.h"
 #include "model/LearningDay.h"
-#include "training/IconButton.h"
 #include "ui_kit/SwipeInteractionController.h"
 #include <QLabel>
 
@@ -51,6 +51,7 @@ public:
     void startTapped();
     void xTapped();
     bool backAction() override;
+    [[nodiscard]] Button* defaultButton() const override;
 
     void prepare(StoryboardSegue& segue, const std::any& sender) override;
     std::shared_ptr<ViewControllerAnimatedTransitioning> animationControllerForPresented(

@@ -13,10 +13,54 @@
 #include "ui_kit/LayoutConstraint.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
+
+// The time bar: it covers the screen's area for the bar and fills it, in the layer's background
+// colour, from the top down to the bar's lower edge. Moving that edge repaints only the band of
+// pixel rows it crossed, and nothing at all while it stays within one row, so the running bar
+// costs a sliver of the screen per frame instead of the whole area behind it.
+class TimeBar final : public View {
+public:
+    using View::View;
+
+    void setFilledHeight(double height)
+    {
+        const double ratio = devicePixelRatioF();
+        const int edge = int(std::lround(std::clamp(height, 0.0, double(this->height())) * ratio));
+        if (edge == edge_)
+            return;
+        const int from = std::min(edge, edge_);
+        const int to = std::max(edge, edge_);
+        edge_ = edge;
+        update(QRectF(0, from / ratio, width(), (to - from) / ratio).toAlignedRect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const auto colour = View::backgroundColor(this);
+        if (!colour || colour->alpha() == 0 || edge_ <= 0)
+            return;
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        painter.fillRect(QRectF(0, 0, width(), edge_ / devicePixelRatioF()), *colour);
+    }
+
+    void resizeEvent(QResizeEvent*) override
+    {
+        // Qt repaints a resized view whole; the edge is measured again by the next layout.
+        edge_ = std::min(edge_, int(std::lround(height() * devicePixelRatioF())));
+    }
+
+private:
+    // The lower edge of the filled part, in device pixels from the top.
+    int edge_ = 0;
+};
 
 namespace {
 
@@ -105,7 +149,8 @@ void GameScreenLayout::build(QWidget* root)
 {
     root_ = root;
 
-    timeLeftView = new View(root);
+    timeBar_ = new TimeBar(root);
+    timeLeftView = timeBar_;
     timeLeftView->setObjectName(QStringLiteral("timeLeftView"));
     View::setUserInteractionEnabled(timeLeftView, false);
     timeLeftViewTopConstraint = new LayoutConstraint(timeLeftView);
@@ -229,10 +274,15 @@ void GameScreenLayout::layoutTimeBar() const
     if (!root_)
         return;
     const double width = root_->width();
-    const double height = root_->height();
     const double top = timeLeftViewTopConstraint->presentationConstant();
-    const double raised = timeLeftViewBottomConstraint->presentationConstant();
-    View::setFrame(timeLeftView, QRectF(0, top, width, std::max(0.0, height - top - raised)));
+    const double area = std::max(0.0, root_->height() - top);
+    // The constant was set to the full height of the screen as it was then; measured as a share of
+    // it, the risen part follows the time, not a height the window has left since.
+    const double full = timeLeftViewBottomConstraint->constant();
+    const double risen = timeLeftViewBottomConstraint->presentationConstant();
+    const double share = full > 0 ? std::clamp(risen / full, 0.0, 1.0) : 0.0;
+    View::setFrame(timeLeftView, QRectF(0, top, width, area));
+    timeBar_->setFilledHeight(area * (1 - share));
 }
 
 void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const

@@ -12,6 +12,7 @@ class Keyboard;
 class LayoutConstraint;
 class QLabel;
 class QWidget;
+class TimeBar;
 class View;
 class Waveform;
 
@@ -44,7 +45,8 @@ public:
     ImageView* strikeThreeImageView = nullptr;
     View* timeLeftView = nullptr;
     LayoutConstraint* timeLeftViewTopConstraint = nullptr;
-    // The bar's lower edge, raised by this many points from the bottom of the screen.
+    // How far the bar's lower edge has risen from the bottom of the screen: set to the screen's
+    // height, the bar is gone. A window resized since keeps the risen share of its new height.
     LayoutConstraint* timeLeftViewBottomConstraint = nullptr;
     QLabel* replayLabel = nullptr;
     Waveform* waveform = nullptr;
@@ -70,4 +72,5 @@ public:
 private:
     void layoutAnswerButtons() const;
     QWidget* root_ = nullptr;
+    TimeBar* timeBar_ = nullptr;
 };

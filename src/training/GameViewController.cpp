@@ -422,6 +422,9 @@ void GameViewController::checkAnswer(const QString& answer)
     setInputsEnabled(false);
     resetTimer();
     const bool right = gameManager_->answer(answer);
+    // The last answer ends the game: stored now, not when the summary opens up to 1.5 s later.
+    if (!gameManager_->currentQuestion)
+        storeFinishedGame();
     if (!right) {
         showWrongFeedback();
         return;
@@ -564,11 +567,17 @@ void GameViewController::onPause()
 
 bool GameViewController::backAction()
 {
+    // Esc does what the pause button does, and nothing while the sound check hides that button: a
+    // pause there would play the first question under the sound check's text.
+    if (ui_.pauseButton->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return true;
     if (!canPause())
         return false;
     onPause();
     return true;
 }
+
+Button* GameViewController::defaultButton() const { return ui_.continueButton; }
 
 void GameViewController::appEnteredBackground()
 {
@@ -613,6 +622,20 @@ void GameViewController::showSummary()
     after(1.0, [this] { freezeTimer(); });
 }
 
+void GameViewController::storeFinishedGame()
+{
+    if (finishedGameStored_)
+        return;
+    finishedGameStored_ = true;
+    const GameConfig& game = config();
+    std::optional<qint64> day;
+    if (game.learningDayNumber)
+        day = *game.learningDayNumber;
+    GameResult result(gameManager_->correctFractions, game.trainingMode, day);
+    DataManager::shared().save(result);
+    lastResult_ = result;
+}
+
 void GameViewController::onFinishPractice()
 {
     if (presentedViewController())
@@ -636,6 +659,7 @@ void GameViewController::restartGame()
 {
     ++generation_;
     summaryWaitsForPauseScreen_ = false;
+    finishedGameStored_ = false;
     gamePaused_ = false;
     setWavePhaseShift(-1.0);
     resumeTimer();
@@ -648,17 +672,11 @@ void GameViewController::prepare(StoryboardSegue& segue, const std::any& sender)
 {
     ColoredViewController::prepare(segue, sender);
     if (segue.identifier() == QLatin1String("gameToSummary")) {
-        const GameConfig& game = config();
-        std::optional<qint64> day;
-        if (game.learningDayNumber)
-            day = *game.learningDayNumber;
-        GameResult result(gameManager_->correctFractions, game.trainingMode, day);
         segue.destination()->setModalPresentationStyle(ModalPresentationStyle::overCurrentContext);
-        // Stored before the hand-over, so that the summary holds the stored result.
-        DataManager::shared().save(result);
-        lastResult_ = result;
+        // Finished practice is stored here; a game that ran to its end was stored at its last answer.
+        storeFinishedGame();
         if (auto* summary = dynamic_cast<GameResultReceiver*>(segue.destination()))
-            summary->setResult(result);
+            summary->setResult(*lastResult_);
     } else if (auto* pause = qobject_cast<PauseViewController*>(segue.destination());
                pause && segue.identifier() == QLatin1String("gameToPause")) {
         pause->setDelegate(this);

@@ -17,8 +17,9 @@ class SoundGenerator;
 
 // Runs one game: plays each question (after a reference pitch when it has one), takes the answer
 // from the piano or the answer buttons, shows the feedback, races the time bar, pauses, and hands
-// the result to the summary, storing it as the summary opens. The first game after each launch
-// starts with a sound check.
+// the result to the summary. A game is stored the moment its last question is answered, so that
+// nothing that follows (a quit before the summary, leaving from the pause screen) loses it. The
+// first game after each launch starts with a sound check.
 class GameViewController : public ColoredViewController,
                            public WaveformDelegate,
                            public KeyboardDelegate,
@@ -47,7 +48,7 @@ public:
     // once the summary has closed).
     virtual void restartGame();
 
-    // The result of the last game that ended, as stored when its summary opened.
+    // The result of the last game that ended, as stored.
     [[nodiscard]] const std::optional<GameResult>& lastResult() const { return lastResult_; }
 
     [[nodiscard]] const std::optional<GameManager>& gameManager() const { return gameManager_; }
@@ -69,6 +70,7 @@ public:
     void finishGame();
     // Esc pauses the game.
     bool backAction() override;
+    [[nodiscard]] Button* defaultButton() const override;
 
     void waveformTapped() override;
     void didSelectNote(Note note) override;
@@ -119,6 +121,8 @@ private:
     // Opens the summary and freezes the finished game a moment later. While the pause screen is
     // up the summary waits for it to close.
     void showSummary();
+    // Stores the game that has ended, once: the result then handed to the summary.
+    void storeFinishedGame();
     [[nodiscard]] bool canPause() const;
     void pause(double freezeDelay);
     void setInputsEnabled(bool enabled);
@@ -135,6 +139,8 @@ private:
     bool gamePaused_ = false;
     bool playingReferencePitch_ = false;
     std::optional<GameResult> lastResult_;
+    // Whether the game being played has been stored (it has ended).
+    bool finishedGameStored_ = false;
     // Counts the games played on this screen; delayed steps of an earlier one do nothing.
     int generation_ = 0;
     bool summaryWaitsForPauseScreen_ = false;

@@ -2,11 +2,11 @@
 
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
+#include "controls/IconButton.h"
 #include "controls/VerticalSlideAnimationController.h"
 #include "model/LearningDataProvider.h"
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
-#include "training/IconButton.h"
 #include "training/PracticeOptionsViewController.h"
 #include "training/SelectDayViewController.h"
 #include "ui_kit/Storyboard.h"

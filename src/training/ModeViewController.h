@@ -2,8 +2,8 @@
 
 #include "controls/ColoredButton.h"
 #include "controls/ColoredViewController.h"
+#include "controls/IconButton.h"
 #include "model/TrainingMode.h"
-#include "training/IconButton.h"
 #include <QLabel>
 
 #include <QList>

@@ -3,6 +3,7 @@
 #include "controls/AccidentalLabel.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
+#include "controls/IconButton.h"
 #include "controls/SelectableColoredButton.h"
 #include "model/Chord.h"
 #include "model/Interval.h"
@@ -10,9 +11,9 @@
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
 #include "training/GameViewController.h"
-#include "training/IconButton.h"
 #include "training/ScaleCollectionViewCell.h"
 #include "ui_kit/LayoutConstraint.h"
+#include "ui_kit/ScrollBarStyle.h"
 #include "ui_kit/SlidePresentAnimationController.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/Window.h"
@@ -20,6 +21,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +39,31 @@ constexpr int maximumContentWidth = 520;
 constexpr int toggleHeight = 40;
 constexpr int toggleGap = 8;
 constexpr int headingHeight = 28;
+constexpr int headingPixels = 18;
 constexpr int pickerHeight = 180;
 constexpr int buttonHeight = 56;
 constexpr int bottomMargin = 36;
+
+// The heading's font at its full size, or as much smaller as it takes for the text to fit `width`
+// on one line: a long title ("Time to Answer" over a picker in the narrowest window, a longer
+// translation) is never cut.
+void fitOnOneLine(QLabel* heading, int width)
+{
+    QFont font = heading->font();
+    for (int pixels = headingPixels; pixels >= 12; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font).horizontalAdvance(heading->text()) <= width - 2)
+            break;
+    }
+    if (font != heading->font())
+        heading->setFont(font);
+}
 
 QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text);
     label->setObjectName(name);
-    label->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 18));
+    label->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), headingPixels));
     label->setStyleSheet(QStringLiteral("color: white;"));
     View::addSubview(parent, label);
     return label;
@@ -81,6 +99,7 @@ void PracticeOptionsViewController::setupLayout()
     scrollView_->setFrameShape(QFrame::NoFrame);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applySlimScrollBarStyle(scrollView_->verticalScrollBar());
     scrollContent_ = new View;
     scrollContent_->setObjectName(QStringLiteral("scrollContent"));
     scrollView_->setWidget(scrollContent_);
@@ -167,12 +186,7 @@ void PracticeOptionsViewController::setupLayout()
     selectDataLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 215);"));
     View::addSubview(root, selectDataLabel_);
 
-    startButton_ = new ColoredButton;
-    startButton_->setObjectName(QStringLiteral("startButton"));
-    startButton_->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 22));
-    startButton_->setTitle(localized("Start"));
-    View::addSubview(root, startButton_);
-    startButton_->awakeFromNib();
+    startButton_ = ColoredButton::start(root);
     connect(startButton_, &QAbstractButton::clicked, this, [this] { startTapped(); });
 }
 
@@ -193,7 +207,17 @@ void PracticeOptionsViewController::viewDidLayoutSubviews()
     const int scrollTop = 72;
     const int scrollHeight = std::max(0, startFrame.top() - 16 - scrollTop);
     scrollView_->setGeometry(0, scrollTop, w, scrollHeight);
+    // The options scroll when the window is too short for them; the scroll bar then says so, and
+    // the options are centred in what it leaves.
+    const int contentHeight = layoutScrollContent(w);
+    const bool scrolls = contentHeight > scrollHeight;
+    scrollView_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (scrolls)
+        layoutScrollContent(w - scrollView_->verticalScrollBar()->sizeHint().width());
+}
 
+int PracticeOptionsViewController::layoutScrollContent(int w)
+{
     const int contentWidth = std::min(w - 48, maximumContentWidth);
     const int left = (w - contentWidth) / 2;
     int y = 0;
@@ -203,6 +227,7 @@ void PracticeOptionsViewController::viewDidLayoutSubviews()
     y += scaleHeight + (scaleHeight > 0 ? 10 : 0);
 
     questionTypeLabel_->setGeometry(left + 2, y, contentWidth, headingHeight);
+    fitOnOneLine(questionTypeLabel_, contentWidth);
     y += headingHeight + 8;
     const int columns = 4;
     const int toggleWidth = (contentWidth - (columns - 1) * toggleGap) / columns;
@@ -214,6 +239,7 @@ void PracticeOptionsViewController::viewDidLayoutSubviews()
     y += rows * toggleHeight + (rows - 1) * toggleGap + 22;
 
     octaveHeading_->setGeometry(left + 2, y, contentWidth, headingHeight);
+    fitOnOneLine(octaveHeading_, contentWidth);
     y += headingHeight + 8;
     const int octaveWidth = (contentWidth - (octaveButtonCount - 1) * toggleGap) / octaveButtonCount;
     for (int i = 0; i < octaveButtons_.size(); ++i)
@@ -223,6 +249,8 @@ void PracticeOptionsViewController::viewDidLayoutSubviews()
     const int pickerWidth = (contentWidth - 16) / 2;
     timeHeading_->setGeometry(left, y, pickerWidth, headingHeight);
     pitchLabel_->setGeometry(left + contentWidth - pickerWidth, y, pickerWidth, headingHeight);
+    for (QLabel* heading : { timeHeading_.data(), pitchLabel_.data() })
+        fitOnOneLine(heading, pickerWidth);
     y += headingHeight + 4;
     timePicker_->setGeometry(left, y, pickerWidth, pickerHeight);
     pitchPicker_->setGeometry(left + contentWidth - pickerWidth, y, pickerWidth, pickerHeight);
@@ -233,6 +261,7 @@ void PracticeOptionsViewController::viewDidLayoutSubviews()
     y += pickerHeight + 8;
 
     scrollContent_->setGeometry(scrollContent_->x(), scrollContent_->y(), w, y);
+    return y;
 }
 
 void PracticeOptionsViewController::viewDidLoad()
@@ -589,6 +618,8 @@ void PracticeOptionsViewController::scrollToSelectedScale()
 }
 
 void PracticeOptionsViewController::backTapped() { dismiss(true); }
+
+Button* PracticeOptionsViewController::defaultButton() const { return startButton_; }
 
 bool PracticeOptionsViewController::backAction()
 {

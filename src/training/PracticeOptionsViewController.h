@@ -2,13 +2,13 @@
 
 #include "controls/ColoredButton.h"
 #include "controls/ColoredViewController.h"
+#include "controls/IconButton.h"
 #include "controls/SelectableColoredButton.h"
 #include "model/Note.h"
 #include "model/Question.h"
 #include "model/Scale.h"
 #include "model/TrainingMode.h"
 #include "platform/Scheduler.h"
-#include "training/IconButton.h"
 #include "ui_kit/CollectionView.h"
 #include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/PickerView.h"
@@ -96,6 +96,7 @@ public:
     void setStartEnabled(bool enabled);
     void backTapped();
     bool backAction() override;
+    [[nodiscard]] Button* defaultButton() const override;
     void startTapped();
 
     // Whether a stored value can stand for a button of the mode (hand-edited settings may hold others).
@@ -126,6 +127,8 @@ protected:
 private:
     [[nodiscard]] TrainingMode mode() const { return trainingMode_.value_or(TrainingMode::solvane); }
     void setupLayout();
+    // Places the options in the scrolling area, `width` wide; returns their height.
+    int layoutScrollContent(int width);
     void evaluateStart();
     void cancelPendingScaleSteps();
 

@@ -1,5 +1,6 @@
 #include "training/SelectDayViewController.h"
 
+#include "controls/IconButton.h"
 #include "persistence/DataManager.h"
 #include "persistence/LearningDayLock.h"
 #include "platform/Bundle.h"
@@ -9,7 +10,6 @@
 #include "platform/NumberSpellOut.h"
 #include "training/DayPreviewViewController.h"
 #include "training/DayTableViewCell.h"
-#include "training/IconButton.h"
 #include "ui_kit/AlertController.h"
 #include "ui_kit/SlideDismissAnimationController.h"
 #include "ui_kit/SlidePresentAnimationController.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/ColoredViewController.h"
+#include "controls/IconButton.h"
 #include "model/LearningDay.h"
-#include "training/IconButton.h"
 #include "ui_kit/TableView.h"
 #include <QLabel>
 

@@ -2,6 +2,7 @@
 
 #include "controls/AccidentalLabel.h"
 #include "controls/ColoredProgressView.h"
+#include "controls/TextShadow.h"
 #include "ui_kit/LayoutConstraint.h"
 
 #include <QLabel>
@@ -40,6 +41,8 @@ SummaryTableViewCell::SummaryTableViewCell(QWidget* parent)
     percentLabel_->setFont(semibold(17));
     percentLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     percentLabel_->setStyleSheet(QStringLiteral("color: white;"));
+    addTextShadow(noteLabel_);
+    addTextShadow(percentLabel_);
     View::setLayoutFunction(contentView(), [this] { layoutContent(); });
 }
 

@@ -6,6 +6,7 @@
 #include "controls/ColoredProgressView.h"
 #include "controls/LumoConfettiView.h"
 #include "controls/Star.h"
+#include "controls/TextShadow.h"
 #include "controls/ThemeBackground.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Localization.h"
@@ -41,6 +42,8 @@ QLabel* whiteLabel(const QFont& font, double opacity = 1)
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, float(opacity)));
     label->setPalette(colors);
+    // The blur behind may be light: the shadow keeps white letters readable on it.
+    addTextShadow(label);
     return label;
 }
 
@@ -131,6 +134,7 @@ void SummaryViewController::buildLayout()
 
     titleLabel_ = whiteLabel(pixelFont("SFCompactText-Semibold", 32));
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel_->setTextFormat(Qt::PlainText); // praise and consolation carry the user's name
     View::addSubview(root, titleLabel_);
     subtitleLabel_ = whiteLabel(pixelFont("SFCompactText-Medium", 18), 0.85);
     subtitleLabel_->setObjectName(QStringLiteral("subtitleLabel"));
@@ -354,14 +358,31 @@ void SummaryViewController::handleBottomButton()
                 screen->restartGame();
         });
     } else {
-        // Summary -> game -> day preview or practice options -> day list or mode screen.
-        ViewController* game = presentingViewController();
-        ViewController* opener = game ? game->presentingViewController() : nullptr;
-        if (ViewController* list = opener ? opener->presentingViewController() : nullptr)
-            list->dismiss(true);
+        leaveGame();
     }
     DesktopServices::requestReview();
 }
+
+void SummaryViewController::leaveGame()
+{
+    // Summary -> game -> day preview or practice options -> day list or mode screen.
+    ViewController* game = presentingViewController();
+    ViewController* opener = game ? game->presentingViewController() : nullptr;
+    if (ViewController* list = opener ? opener->presentingViewController() : nullptr)
+        list->dismiss(true);
+}
+
+bool SummaryViewController::backAction()
+{
+    // Esc leaves as the button of a passed day does, also when a failed day offers only a replay.
+    if (!buttonHandled_) {
+        buttonHandled_ = true;
+        leaveGame();
+    }
+    return true;
+}
+
+Button* SummaryViewController::defaultButton() const { return bottomButton_; }
 
 int SummaryViewController::numberOfSections(TableView&) { return int(sortedResults_.size()); }
 

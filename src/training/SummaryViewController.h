@@ -52,6 +52,9 @@ public:
     int numberOfRowsInSection(TableView& tableView, int section) override;
     TableViewCell* cellForRowAt(TableView& tableView, IndexPath indexPath) override;
 
+    bool backAction() override;
+    [[nodiscard]] Button* defaultButton() const override;
+
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -67,6 +70,7 @@ private:
     void setupColors();
     void setupConfetti();
     void handleBottomButton();
+    void leaveGame();
     [[nodiscard]] TrainingMode trainingMode() const;
 
     Star* star1_ = nullptr;

@@ -1,12 +1,12 @@
 #include "training/ToneGeneratorViewController.h"
 
+#include "controls/IconButton.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/ApplicationNotifications.h"
 #include "platform/Bundle.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "sound/SoundGenerator.h"
-#include "training/IconButton.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/ButtonBackground.h"
 #include "ui_kit/Storyboard.h"

@@ -3,6 +3,7 @@
 #include "ui_kit/View.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -120,6 +121,8 @@ void AlertController::loadView()
     titleLabel_ = new QLabel(title());
     messageLabel_ = new QLabel(message_);
     for (QLabel* label : { titleLabel_, messageLabel_ }) {
+        // Alerts name addresses, links and the user's own values: shown as written, never as markup.
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
@@ -132,6 +135,11 @@ void AlertController::loadView()
     QFont plain = messageLabel_->font();
     plain.setPixelSize(13);
     messageLabel_->setFont(plain);
+    // So that an address or a link in it can be copied instead of typed again.
+    messageLabel_->setObjectName(QStringLiteral("alertMessage"));
+    messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    messageLabel_->setCursor(Qt::IBeamCursor);
+    messageLabel_->setFocusPolicy(Qt::ClickFocus);
 
     for (int i = 0; i < int(actions_.size()); ++i) {
         const Action& action = actions_[std::size_t(i)];
@@ -149,6 +157,7 @@ void AlertController::loadView()
         buttons_.push_back(button);
     }
     root->installEventFilter(this);
+    messageLabel_->installEventFilter(this);
     setView(root);
 }
 
@@ -163,6 +172,13 @@ void AlertController::viewDidAppear(bool animated)
 
 bool AlertController::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool inAlert = watched == viewIfLoaded() || (messageLabel_ && watched == messageLabel_);
+    if (inAlert && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // The selected part of the message, or all of it when nothing is selected.
+        QGuiApplication::clipboard()->setText(
+            messageLabel_->hasSelectedText() ? messageLabel_->selectedText() : message_);
+        return true;
+    }
     if (watched == viewIfLoaded() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -10,7 +10,8 @@ class QLabel;
 // A message with a title and buttons, shown over the current screen on a dimmed backdrop. A tap on
 // a button closes the alert and then runs that button's handler. From the keyboard: the buttons take
 // focus with Tab and fire with Space or Return; Return elsewhere answers the preferred action, Esc
-// the cancel action (or the only one).
+// the cancel action (or the only one). The message can be selected with the mouse and copied with
+// Ctrl+C (all of it when nothing is selected).
 class AlertController final : public ViewController, public ViewControllerTransitioningDelegate {
     Q_OBJECT
 

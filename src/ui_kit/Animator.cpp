@@ -55,6 +55,15 @@ void Animator::propertyChanged(const Binding& binding, const Values& before)
             binding.present(binding.model());
         return;
     }
+    const Values to = binding.model();
+    if (to == before) {
+        // A change to the value already shown moves nothing. Recording it would hold the property at
+        // that value for the whole duration, so a layout run inside a long animation (the time bar's)
+        // would pin every view it places and ignore every later change of size.
+        auto found = properties_.find(key);
+        if (found == properties_.end() || found->second.tracks.empty())
+            return;
+    }
     auto& [transaction, group] = open_.back();
     Property& property = properties_[key];
     property.binding = binding;
@@ -65,7 +74,7 @@ void Animator::propertyChanged(const Binding& binding, const Values& before)
     track.duration = transaction.duration;
     track.curve = transaction.curve;
     track.before = before;
-    track.to = binding.model();
+    track.to = to;
     property.tracks.push_back(std::move(track));
     ++group->remaining;
     if (binding.view && std::find(group->views.begin(), group->views.end(), binding.view) == group->views.end())
@@ -97,6 +106,30 @@ Animator::Values Animator::valueBefore(const Property& property, std::size_t ind
             return valueBefore(property, i, now);
     }
     return property.tracks[index].before;
+}
+
+void Animator::retarget(QObject* owner, int property, const Values& to)
+{
+    auto found = properties_.find({ owner, property });
+    if (found == properties_.end())
+        return;
+    for (Track& track : found->second.tracks) {
+        if (!track.superseded)
+            track.to = to;
+    }
+}
+
+void Animator::reshape(QObject* owner, int property, const std::function<Values(const Values&)>& change)
+{
+    auto found = properties_.find({ owner, property });
+    if (found == properties_.end())
+        return;
+    for (Track& track : found->second.tracks) {
+        track.before = change(track.before);
+        track.to = change(track.to);
+        if (track.from)
+            track.from = change(*track.from);
+    }
 }
 
 std::optional<Animator::Values> Animator::presentation(QObject* owner, int property) const
@@ -197,11 +230,15 @@ void Animator::stepOnce()
             ++it;
         }
     }
-    for (auto& [binding, values] : presents) {
-        // An earlier present may have destroyed the view.
-        if (binding.view)
-            binding.present(values);
-    }
+    // What a step shows follows animations already made; a layout it runs (a constraint's) must not
+    // become part of an animation block that happens to be open.
+    performWithoutAnimation([&] {
+        for (auto& [binding, values] : presents) {
+            // An earlier present may have destroyed the view.
+            if (binding.view)
+                binding.present(values);
+        }
+    });
     for (auto& [group, finished] : ended)
         finishGroup(group, finished);
 }

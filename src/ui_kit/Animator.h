@@ -53,6 +53,14 @@ public:
     // block is open, else shows the model value unless tracks still animate the property.
     void propertyChanged(const Binding& binding, const Values& before);
 
+    // A change made outside an animation block to a property that tracks still animate: they head
+    // for `to` from where they stand instead of their old end (a layout for a new window size in the
+    // middle of a move).
+    void retarget(QObject* owner, int property, const Values& to);
+    // Changes every value the property's tracks move between (where they start, pass and end):
+    // a view that changes size on its way keeps its course.
+    void reshape(QObject* owner, int property, const std::function<Values(const Values&)>& change);
+
     // The presented value while tracks animate the property, nothing otherwise.
     [[nodiscard]] std::optional<Values> presentation(QObject* owner, int property) const;
     [[nodiscard]] bool isAnimating(QObject* owner, int property) const;

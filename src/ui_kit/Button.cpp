@@ -155,12 +155,20 @@ void Button::paintEvent(QPaintEvent*)
     drawStretchableImage(painter, rect(), currentBackgroundImage());
     if (const std::optional<AttributedString> title = displayedTitle())
         title->draw(painter, QRectF(rect()) - titleEdgeInsets_, Qt::AlignCenter);
-    if (hasFocus()) {
-        painter.setOpacity(1);
+}
+
+bool Button::event(QEvent* event)
+{
+    const bool handled = QAbstractButton::event(event);
+    // The ring goes on top of whatever the button and its subclasses drew, so that no button can
+    // take the keyboard focus without showing it.
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        QPainter painter(this);
         // Round buttons get a round ring.
         const double radius = std::abs(width() - height()) < 2 ? width() / 2.0 : std::min(12.0, height() / 2.0);
         FocusRing::paint(painter, QRectF(rect()), radius);
     }
+    return handled;
 }
 
 void Button::mousePressEvent(QMouseEvent* event)

@@ -14,11 +14,13 @@
 namespace {
 
 const QString mailtoType = QStringLiteral("x-scheme-handler/mailto");
+const QString httpsType = QStringLiteral("x-scheme-handler/https");
 
 struct State {
     DesktopServices::Record record;
     std::optional<bool> recordingOnly;
     std::optional<bool> canSendMailAnswer;
+    std::optional<bool> canOpenLinksAnswer;
 };
 
 State& state()
@@ -58,7 +60,7 @@ QStringList listValue(const QString& value) { return value.split(u';', Qt::SkipE
 
 struct Application {
     bool usable = false;
-    bool declaresMailto = false;
+    QStringList mimeTypes;
 };
 
 bool canRun(const QString& tryExec)
@@ -94,7 +96,7 @@ std::map<QString, Application> installedApplications()
                 };
                 application.usable = value("Type") == QStringLiteral("Application")
                     && value("Hidden") != QStringLiteral("true") && canRun(value("TryExec"));
-                application.declaresMailto = listValue(value("MimeType")).contains(mailtoType);
+                application.mimeTypes = listValue(value("MimeType"));
             }
             applications.emplace(id, application);
         }
@@ -102,8 +104,8 @@ std::map<QString, Application> installedApplications()
     return applications;
 }
 
-// The applications that mimeapps.list files name for mailto: links, as defaults or added associations.
-QStringList associatedApplications()
+// The applications that mimeapps.list files name for the type, as defaults or added associations.
+QStringList associatedApplications(const QString& type)
 {
     QStringList lists;
     for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
@@ -117,7 +119,7 @@ QStringList associatedApplications()
             const auto found = file.find(QString::fromLatin1(group));
             if (found == file.end())
                 continue;
-            const auto entry = found->second.find(mailtoType);
+            const auto entry = found->second.find(type);
             if (entry != found->second.end())
                 ids << listValue(entry->second);
         }
@@ -125,14 +127,16 @@ QStringList associatedApplications()
     return ids;
 }
 
-bool desktopHasMailHandler()
+// Whether an installed application handles the type (x-scheme-handler/<scheme>): one that declares
+// it, or one that a mimeapps.list associates with it.
+bool desktopHasHandler(const QString& type)
 {
     const auto applications = installedApplications();
     for (const auto& [id, application] : applications) {
-        if (application.usable && application.declaresMailto)
+        if (application.usable && application.mimeTypes.contains(type))
             return true;
     }
-    for (const QString& id : associatedApplications()) {
+    for (const QString& id : associatedApplications(type)) {
         const auto found = applications.find(id);
         if (found != applications.end() && found->second.usable)
             return true;
@@ -158,15 +162,26 @@ bool openLink(const QUrl& url)
         state().record.refusedLinks.push_back(url);
         return false;
     }
+    if (!canOpenLinks()) {
+        state().record.unopenedLinks.push_back(url);
+        return false;
+    }
     state().record.openedLinks.push_back(url);
     return isRecordingOnly() || QDesktopServices::openUrl(url);
+}
+
+bool canOpenLinks()
+{
+    if (const auto answer = state().canOpenLinksAnswer)
+        return *answer;
+    return desktopHasHandler(httpsType);
 }
 
 bool canSendMail()
 {
     if (const auto answer = state().canSendMailAnswer)
         return *answer;
-    return desktopHasMailHandler();
+    return desktopHasHandler(mailtoType);
 }
 
 bool composeMail(const MailDraft& draft)
@@ -213,5 +228,7 @@ bool isRecordingOnly()
 }
 
 void setCanSendMailForTesting(std::optional<bool> answer) { state().canSendMailAnswer = answer; }
+
+void setCanOpenLinksForTesting(std::optional<bool> answer) { state().canOpenLinksAnswer = answer; }
 
 }

@@ -28,8 +28,11 @@ void haptic(Haptic kind);
 // Recorded only: the program never nags for a review.
 void requestReview();
 // Opens an https link in the user's browser. Anything else (http, file:, javascript:, a link
-// without a host) is refused quietly: recorded as refused, and false comes back.
+// without a host) is refused: recorded as refused, and false comes back. False too when the desktop
+// has no browser for https: links; the caller then tells the user and shows the link.
 bool openLink(const QUrl& url);
+// Whether the desktop has a program that handles https: links (found as for mail below).
+bool canOpenLinks();
 // Whether the desktop has a program that handles mailto: links (an installed application that
 // declares the scheme or is associated with it in mimeapps.list).
 bool canSendMail();
@@ -45,6 +48,8 @@ struct Record {
     int reviewRequests = 0;
     std::vector<QUrl> openedLinks;
     std::vector<QUrl> refusedLinks;
+    // Links that no browser was there to open.
+    std::vector<QUrl> unopenedLinks;
     // The drafts handed to the mail program.
     std::vector<MailDraft> mails;
 };
@@ -56,5 +61,7 @@ void setRecordingOnly(bool on);
 [[nodiscard]] bool isRecordingOnly();
 // Tests: the answer canSendMail() gives; none asks the desktop again.
 void setCanSendMailForTesting(std::optional<bool> answer);
+// Tests: the answer canOpenLinks() gives; none asks the desktop again.
+void setCanOpenLinksForTesting(std::optional<bool> answer);
 
 }

@@ -69,6 +69,15 @@ void Presentation::closeContainer(QWidget* container, Window* window)
     container->deleteLater();
 }
 
+bool Presentation::canPresent(const ViewController* source)
+{
+    const ViewController* presenter = source;
+    while (presenter->parent_)
+        presenter = presenter->parent_;
+    const Window* window = presenter->window();
+    return window && !presenter->presented_ && !window->isTransitionRunning();
+}
+
 void Presentation::present(
     ViewController* source, ViewController* screen, bool animated, std::function<void()> completion)
 {

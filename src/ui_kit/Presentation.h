@@ -15,6 +15,9 @@ class Presentation final {
 public:
     static void present(
         ViewController* source, ViewController* screen, bool animated, std::function<void()> completion);
+    // Whether present() would take a screen from `source` now: it is in a window, no transition runs
+    // there, and it (or the screen it is inside) presents none yet.
+    [[nodiscard]] static bool canPresent(const ViewController* source);
     // Dismisses the screens that `source` (or the nearest presenting screen above it) presented.
     static void dismiss(ViewController* source, bool animated, std::function<void()> completion);
 

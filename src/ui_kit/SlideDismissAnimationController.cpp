@@ -10,8 +10,8 @@ void SlideDismissAnimationController::animateTransition(TransitionContext& conte
     QWidget* container = context.containerView();
     QWidget* fromView = context.fromViewController()->view();
     QWidget* toView = context.toViewController()->view();
-    const QRectF toFrame = View::frame(toView);
-    const QSizeF size = toFrame.width() > 0 ? toFrame.size() : QSizeF(container->size());
+    // Every screen fills the window: a view made just now still has the size it was made with.
+    const QSizeF size(container->size());
     View::performWithoutAnimation([&] { View::setFrame(toView, QRectF(QPointF(-size.width(), 0), size)); });
     View::addSubview(container, toView);
     View::sendSubviewToBack(container, toView);

@@ -9,8 +9,8 @@ void SlidePresentAnimationController::animateTransition(TransitionContext& conte
 {
     QWidget* fromView = context.fromViewController()->view();
     QWidget* toView = context.toViewController()->view();
-    const QRectF toFrame = View::frame(toView);
-    const QSizeF size = toFrame.width() > 0 ? toFrame.size() : QSizeF(context.containerView()->size());
+    // Every screen fills the window: a view made just now still has the size it was made with.
+    const QSizeF size(context.containerView()->size());
     View::performWithoutAnimation([&] { View::setFrame(toView, QRectF(QPointF(size.width(), 0), size)); });
     View::addSubview(context.containerView(), toView);
     const QRectF fromFrame = View::frame(fromView);

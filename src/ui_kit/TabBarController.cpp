@@ -23,23 +23,20 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QColor selectedTint = bar_->tint_.value_or(TabBar::defaultTintColor());
-        const QColor unselectedTint = bar_->unselectedTint_.value_or(QColor(153, 153, 153));
-        for (int i = 0; i < int(bar_->itemList_.size()); ++i) {
+        for (int i = 0; i < bar_->count(); ++i) {
             const TabBarItem& item = *bar_->itemList_[std::size_t(i)];
             const QRect area = bar_->itemRect(i);
-            const QColor colour = i == bar_->selected_ ? selectedTint : unselectedTint;
+            const QColor colour = bar_->itemColor(i);
             const QRect iconArea = QRect(area.center().x() - 13, area.top() + 7, 26, 26) - item.imageInsets;
             const QImage& icon = iconNamed(item.imageName);
             if (!icon.isNull())
                 painter.drawImage(iconArea, tinted(icon, colour));
             QFont font = painter.font();
-            font.setPixelSize(11);
+            font.setPixelSize(TabBar::titlePixelSize);
             font.setWeight(QFont::Medium);
             painter.setFont(font);
             painter.setPen(colour);
-            painter.drawText(
-                QRect(area.left(), area.top() + 35, area.width(), 16), Qt::AlignHCenter | Qt::AlignTop, item.title);
+            painter.drawText(bar_->titleRect(i), Qt::AlignHCenter | Qt::AlignTop, item.title);
         }
         if (bar_->hasFocus() && !bar_->itemList_.empty())
             FocusRing::paint(painter, QRectF(bar_->itemRect(bar_->selected_)).adjusted(4, 2, -4, -2), 10);
@@ -97,10 +94,27 @@ void TabBar::setBackgroundImage(const QImage& image)
     update();
 }
 
+QColor TabBar::itemColor(int index) const
+{
+    if (index == selected_)
+        return tint_.value_or(defaultTintColor());
+    return unselectedTint_.value_or(QColor(153, 153, 153));
+}
+
+QRect TabBar::titleRect(int index) const
+{
+    const QRect area = itemRect(index);
+    return QRect(area.left(), area.top() + 35, area.width(), 16);
+}
+
+QString TabBar::itemTitle(int index) const
+{
+    return index >= 0 && index < count() ? itemList_[std::size_t(index)]->title : QString();
+}
+
 QRect TabBar::itemRect(int index) const
 {
-    const int count = std::max<int>(1, int(itemList_.size()));
-    const int w = width() / count;
+    const int w = width() / std::max(1, count());
     return QRect(index * w, 0, w, height);
 }
 

@@ -35,8 +35,14 @@ public:
     [[nodiscard]] const QImage& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(const QImage& image);
 
-    // Where item `index` is drawn.
+    // Where item `index` is drawn, and in which colour its icon and title are.
     [[nodiscard]] QRect itemRect(int index) const;
+    [[nodiscard]] QColor itemColor(int index) const;
+    // The line of the item's title, under its icon.
+    [[nodiscard]] QRect titleRect(int index) const;
+    [[nodiscard]] int count() const { return int(itemList_.size()); }
+    [[nodiscard]] QString itemTitle(int index) const;
+    static constexpr int titlePixelSize = 11;
 
 signals:
     void itemTapped(int index);

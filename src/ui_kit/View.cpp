@@ -1,7 +1,7 @@
 #include "ui_kit/View.h"
 
-#include "ui_kit/Animator.h"
 #include "platform/Scheduler.h"
+#include "ui_kit/Animator.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -40,10 +40,15 @@ private:
         if (!container_)
             return;
         const QRectF area = QRectF(QPointF(0, 0), QSizeF(container_->size())).marginsRemoved(insets_);
-        // In the container's coordinates, also when the view is not its direct child.
-        const QPointF origin = view_->parentWidget() && view_->parentWidget() != container_
-            ? QPointF(view_->parentWidget()->mapFrom(container_, area.topLeft().toPoint()))
-            : area.topLeft();
+        // In the container's coordinates, also when the view is not its direct child, or no longer
+        // lies inside it at all (a transition has taken it elsewhere for a moment).
+        const QWidget* parent = view_->parentWidget();
+        QPointF origin = area.topLeft();
+        if (parent && parent != container_) {
+            origin = container_->isAncestorOf(parent)
+                ? QPointF(parent->mapFrom(container_, area.topLeft().toPoint()))
+                : QPointF(parent->mapFromGlobal(container_->mapToGlobal(area.topLeft().toPoint())));
+        }
         view_->setGeometry(QRectF(origin, area.size()).toRect());
     }
 

@@ -104,6 +104,10 @@ void ViewController::setStoryboard(Storyboard* storyboard, const QString& identi
 
 void ViewController::performSegue(const QString& identifier, const std::any& sender)
 {
+    // A second click while the first one's screen is on its way in would build and prepare a
+    // destination that the presentation then refuses.
+    if (!Presentation::canPresent(this))
+        return;
     Storyboard& board = storyboard_ ? *storyboard_ : Storyboard::named(QStringLiteral("Main"));
     ViewController* destination = board.instantiateSegueDestination(identifier);
     StoryboardSegue segue(identifier, this, destination);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class Button;
 class Storyboard;
 class StoryboardSegue;
 class TabBarController;
@@ -101,6 +102,9 @@ public:
     // The screen's back or close action, run by the window for the Esc key; false when the screen has
     // none (the default), so that the key goes on to the screen below in the window's order.
     virtual bool backAction() { return false; }
+    // The button that Return and Enter press while the keyboard focus is on no control of its own:
+    // the screen's main action, when it has one that takes clicks right now.
+    [[nodiscard]] virtual Button* defaultButton() const { return nullptr; }
 
 protected:
     // Builds the view; the default makes a plain View. Subclasses lay out their content here or in

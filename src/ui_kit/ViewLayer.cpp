@@ -173,7 +173,28 @@ void ViewLayer::setFrame(const QRectF& frame)
     binding.model = [this] { return valuesOf(modelFrame_.value_or(QRectF(view_->geometry()))); };
     binding.setModel = [this](const Animator::Values& v) { modelFrame_ = rectOf(v); };
     binding.present = [this](const Animator::Values& v) { view_->setGeometry(rectOf(v).toRect()); };
-    Animator::shared().propertyChanged(binding, before);
+    Animator& animator = Animator::shared();
+    const bool moving = !animator.isRecording() && animator.isAnimating(this, frameProperty);
+    animator.propertyChanged(binding, before);
+    // A layout for a new size while the view moves: the move ends where the layout puts it now.
+    if (moving)
+        animator.retarget(this, frameProperty, valuesOf(frame));
+}
+
+void ViewLayer::setFrameSize(const QSizeF& size)
+{
+    Animator& animator = Animator::shared();
+    if (!animator.isAnimating(this, frameProperty)) {
+        Animator::shared().performWithoutAnimation([&] { setFrame(QRectF(frame().topLeft(), size)); });
+        return;
+    }
+    const auto sized = [size](const Animator::Values& v) {
+        return Animator::Values { v.at(0), v.at(1), size.width(), size.height() };
+    };
+    animator.reshape(this, frameProperty, sized);
+    if (modelFrame_)
+        modelFrame_->setSize(size);
+    view_->resize(size.toSize());
 }
 
 void ViewLayer::setBackgroundColor(const std::optional<QColor>& color)

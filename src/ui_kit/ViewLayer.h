@@ -48,6 +48,10 @@ public:
     [[nodiscard]] QRectF frame() const;
     void setFrame(const QRectF& frame);
 
+    // Gives the view a new size at once, also while its frame moves: a moving view keeps its course
+    // (a screen sliding in while the window changes size).
+    void setFrameSize(const QSizeF& size);
+
     [[nodiscard]] std::optional<QColor> backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const std::optional<QColor>& color);
 

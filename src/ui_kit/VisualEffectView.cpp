@@ -58,7 +58,7 @@ void VisualEffectView::paintEvent(QPaintEvent* event)
     painter.setOpacity(shown_);
     if (!backdrop_.isNull())
         painter.drawImage(QPointF(visible_.topLeft()), backdrop_);
-    painter.fillRect(rect(), QColor(255, 255, 255, 110));
+    painter.fillRect(rect(), QColor(255, 255, 255, 60));
 }
 
 bool VisualEffectView::readBehind(QPainter& painter, const QRegion& region)

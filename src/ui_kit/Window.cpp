@@ -1,8 +1,10 @@
 #include "ui_kit/Window.h"
 
+#include "ui_kit/Button.h"
 #include "ui_kit/View.h"
 #include "ui_kit/ViewController.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QResizeEvent>
 
@@ -19,6 +21,12 @@ Window::Window(QWidget* parent)
     setMinimumSize(minimumSize);
     resize(defaultSize);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    auto* quit = new QAction(this);
+    addAction(quit);
+    quit->setShortcutContext(Qt::WindowShortcut);
+    // Spelt out: not every platform theme binds the standard Quit key.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 }
 
 Window::~Window() = default;
@@ -86,8 +94,14 @@ void Window::resizeEvent(QResizeEvent* event)
             view->setGeometry(rect());
     }
     for (QWidget* child : View::subviews(this)) {
-        if (child->objectName() == QLatin1String("velkTransitionContainer"))
-            child->setGeometry(rect());
+        if (child->objectName() != QLatin1String("velkTransitionContainer"))
+            continue;
+        child->setGeometry(rect());
+        // The screens moving in the transition fill the window on their way, at its new size.
+        for (QWidget* screen : View::subviews(child)) {
+            if (View::frame(screen).size() == QSizeF(event->oldSize()))
+                View::layer(screen).setFrameSize(QSizeF(size()));
+        }
     }
 }
 
@@ -122,10 +136,52 @@ bool Window::performBackAction()
     return runBackAction(top, [](ViewController* screen) { return screen->childrenForAppearance(); });
 }
 
+namespace {
+
+Button* availableDefaultButton(ViewController* screen, const Window* window,
+    const std::function<std::vector<ViewController*>(ViewController*)>& inner)
+{
+    for (ViewController* child : inner(screen)) {
+        if (Button* button = availableDefaultButton(child, window, inner))
+            return button;
+    }
+    Button* button = screen->defaultButton();
+    // Only a button that a click would reach: shown, enabled, not faded out or shut off.
+    if (button && button->isVisibleTo(window) && button->isEnabled()
+        && !button->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return button;
+    return nullptr;
+}
+
+}
+
+bool Window::performDefaultAction()
+{
+    ViewController* top = topViewController();
+    if (!top || isTransitionRunning() || top->beingDismissed_)
+        return false;
+    Button* button
+        = availableDefaultButton(top, this, [](ViewController* screen) { return screen->childrenForAppearance(); });
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
 void Window::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         performBackAction();
+        event->accept();
+        return;
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // Return in a text field is the field's own (it moves on to the next field), not the screen's.
+    const QWidget* focused = focusWidget();
+    const bool typing = focused && focused->testAttribute(Qt::WA_InputMethodEnabled);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain && !typing) {
+        if (!event->isAutoRepeat())
+            performDefaultAction();
         event->accept();
         return;
     }

@@ -11,7 +11,9 @@
 // larger; the screens lay themselves out for the size they get.
 //
 // The keyboard stays with the screen on top: Tab and Shift+Tab move only among its controls (those
-// that take clicks), and Esc runs its back action (see ViewController::backAction()).
+// that take clicks), Esc runs its back action (see ViewController::backAction()), Return and Enter
+// press its main button (see ViewController::defaultButton()), and Ctrl+Q closes the window, which
+// quits the program.
 class Window final : public QWidget {
     Q_OBJECT
 
@@ -40,6 +42,9 @@ public:
     // Runs the back action of the screen on top, or of the screens it shows inside it (innermost
     // first); false when none has one or a transition is under way.
     bool performBackAction();
+    // Clicks the main button of the screen on top, or of the screens it shows inside it (innermost
+    // first); false when none has one that takes clicks now or a transition is under way.
+    bool performDefaultAction();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

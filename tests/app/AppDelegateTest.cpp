@@ -67,11 +67,8 @@ private slots:
         QCOMPARE(int(tabs->viewControllers().size()), 2);
         const QStringList titles { QStringLiteral("Training"), QStringLiteral("Statistics") };
         for (int position = 0; position < 2; ++position) {
-            const TabBarItem& item = tabs->viewControllers()[std::size_t(position)]->tabBarItem();
-            // A tab that a feature registered is that feature's screen; the others stand in for it.
-            if (!board.hasTab(position))
-                QCOMPARE(item.title, titles[position]);
-            QVERIFY(item.title != QStringLiteral("Tone Generator"));
+            QVERIFY(board.hasTab(position));
+            QCOMPARE(tabs->viewControllers()[std::size_t(position)]->tabBarItem().title, titles[position]);
         }
     }
 

@@ -90,6 +90,8 @@ private slots:
         QTest::newRow("theme that is not a number")
             << QStringList { QStringLiteral("--theme"), QStringLiteral("blue") } << QStringLiteral("'blue'");
         QTest::newRow("negative theme") << QStringList { QStringLiteral("--theme=-1") } << QStringLiteral("'-1'");
+        QTest::newRow("theme past the last") << QStringList { QStringLiteral("--theme"), QStringLiteral("12") }
+                                             << QStringLiteral("from 0 to 11, not '12'");
         QTest::newRow("stray argument") << QStringList { QStringLiteral("song.mid") }
                                         << QStringLiteral("unexpected argument 'song.mid'");
     }

@@ -1,10 +1,12 @@
-// The whole program as a new user meets it, told as one story: the first start and its onboarding,
-// the first day of every mode, a practice game, a game left half-way, the statistics, the settings
-// and the game that follows them, a restart, and a second computer that shares the cloud folder.
+// The whole program as a new user meets it, told as one story: the first start and its onboarding on
+// a desktop without a notification service, the first day of every mode, a practice game, a game left half-way, the
+// statistics, the settings and the game that follows them, a restart, and a second computer that shares the cloud
+// folder.
 //
 // The real application is launched as the program launches it, on the offscreen platform. Time runs
 // on the virtual clock; sound goes to a recording sampler; the desktop's services (vibration, review,
-// links, mail, notification permission and notifications) are only recorded. Every machine has
+// links, mail and notifications) are only recorded. The notification permission is asked of a session
+// bus that is not there, as on a desktop without a notification service. Every machine has
 // settings and data folders of its own and all of them share one cloud folder. The steps run in
 // order and build on each other, as the days of a user do.
 
@@ -42,11 +44,15 @@
 #include "training/PracticeOptionsViewController.h"
 #include "training/SelectDayViewController.h"
 #include "training/SummaryViewController.h"
+#include "ui_kit/AlertController.h"
 #include "ui_kit/DesktopServices.h"
+#include "ui_kit/Switch.h"
 #include "ui_kit/TabBarController.h"
 #include "ui_kit/TableView.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -276,8 +282,9 @@ private:
         return topAs<GameViewController>();
     }
 
-    // The onboarding as a new user answers it: a name, an instrument, a goal, the reminder time as
-    // suggested and notifications allowed.
+    // The onboarding as a new user answers it: a name, an instrument, a goal, and next on the reminder
+    // page, where the desktop without a notification service says why there is no reminder and the
+    // user goes on without one.
     void answerTheOnboarding(const QString& name)
     {
         auto* onboarding = qobject_cast<OnboardingContainerViewController*>(app_->window().rootViewController());
@@ -302,7 +309,22 @@ private:
         next();
         QCOMPARE(onboarding->page(), OnboardingContainerViewController::reminderPage);
         tap(onboarding->nextButton());
-        settle();
+        // The question goes to the desktop, off the main thread; the answer comes back to it.
+        QVERIFY(runUntil(
+            [&] {
+                settle();
+                return qobject_cast<AlertController*>(top()) != nullptr;
+            },
+            10));
+        auto* alert = qobject_cast<AlertController*>(top());
+        QVERIFY(alert->message().contains(QStringLiteral("No notification service answered")));
+        advance(1);
+        QPushButton* goOn = nullptr;
+        for (QPushButton* button : alert->view()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Go On Without a Reminder"))
+                goOn = button;
+        }
+        tap(goOn);
         advance(2);
         QVERIFY(mainScreen());
         QCOMPARE(top(), static_cast<ViewController*>(mainScreen()));
@@ -373,7 +395,6 @@ private slots:
         qputenv("VELK_CLOUD_DIR", cloud_.path().toUtf8());
         Scheduler::main().useVirtualClock();
         DesktopServices::setRecordingOnly(true);
-        LocalNotificationCenter::setAuthorizationAnswerForTesting(true);
         SoundGenerator::setSamplerFactoryForTesting([this](Sound sound) {
             soundsAsked_.append(sound);
             return sampler_;
@@ -387,7 +408,6 @@ private slots:
     {
         quit();
         SoundGenerator::setSamplerFactoryForTesting({});
-        LocalNotificationCenter::setAuthorizationAnswerForTesting(std::nullopt);
     }
 
     void aFreshInstallOpensWithTheOnboarding()
@@ -399,9 +419,10 @@ private slots:
         UserDefaults& settings = UserDefaults::standard();
         QCOMPARE(settings.string(QStringLiteral("name")), QStringLiteral("Ada"));
         QVERIFY(settings.boolean(QStringLiteral("hasSeenTutorial")));
-        QVERIFY(settings.boolean(QStringLiteral("notificationsOn")));
+        // Gone on without a reminder, as with "No thanks".
+        QVERIFY(!settings.contains(QStringLiteral("notificationsOn")));
         QCOMPARE(DesktopServices::recorded().reviewRequests, 1);
-        QCOMPARE(LocalNotificationCenter::current().pendingNotificationRequests().size(), 1);
+        QVERIFY(LocalNotificationCenter::current().pendingNotificationRequests().isEmpty());
     }
 
     void dayOneOfEveryModeEarnsThreeStarsAndOpensDayTwo()
@@ -527,6 +548,14 @@ private slots:
         advance(0.5);
         QCOMPARE(table->soundLabel()->text(), QStringLiteral("Guitar"));
         QVERIFY(!DesktopServices::recorded().haptics.empty());
+        // The reminder left out in the onboarding is turned on here, at the time it would have had.
+        showRow(table->tableView(), { 0, SettingsTableViewController::notificationsRow });
+        tap(table->notificationsSwitch());
+        advance(0.5);
+        settle();
+        const QList<NotificationRequest> pending = LocalNotificationCenter::current().pendingNotificationRequests();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(QTime(pending.first().hour, pending.first().minute), QTime(18, 0));
         tap(settings->backButton());
         advance(1);
         QCOMPARE(top(), static_cast<ViewController*>(mainScreen()));
@@ -622,5 +651,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(NewUserJourneyTest)
+int main(int argc, char** argv)
+{
+    // No session bus, so no notification service: the permission is asked the way the program asks it.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velk-test-bus");
+    QApplication app(argc, argv);
+    NewUserJourneyTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "NewUserJourneyTest.moc"

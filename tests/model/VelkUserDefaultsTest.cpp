@@ -49,7 +49,9 @@ private slots:
         QTest::newRow("transposition F#") << "transposition" << QVariant(0) << "0";
         QTest::newRow("sound cello") << "sound" << QVariant(2) << "2";
         QTest::newRow("sound out of range") << "sound" << QVariant(6) << "0";
-        QTest::newRow("theme unchecked") << "themeIndex" << QVariant(42) << "42";
+        QTest::newRow("theme 11, the last") << "themeIndex" << QVariant(11) << "11";
+        QTest::newRow("theme without a picture") << "themeIndex" << QVariant(42) << "0";
+        QTest::newRow("negative theme") << "themeIndex" << QVariant(-1) << "0";
         QTest::newRow("scale 10") << "scaleForSolvanePractice" << QVariant(10) << "1";
         QTest::newRow("scale custom") << "scaleForSolvanePractice" << QVariant(0) << "0";
         QTest::newRow("instrument 31") << "instrument" << QVariant(31) << "nil";

@@ -1,7 +1,7 @@
 // The onboarding from the first page to the main screen: what it stores on the way, the
-// notification permission granted and refused, the no-thanks way out, the end reached once however
-// fast the user taps, pages that follow the window and move only by the buttons, and the start page's
-// wave, which runs only while it is in sight.
+// notification permission granted and refused (the alert that says why and offers the way on), the
+// no-thanks way out, the end reached once however fast the user taps, pages that follow the window
+// and move only by the buttons, and the start page's wave, which runs only while it is in sight.
 
 #include "ScreenFixtures.h"
 
@@ -14,6 +14,7 @@
 #include "onboarding_settings/OnboardingStartViewController.h"
 #include "onboarding_settings/OnboardingTableViewController.h"
 #include "persistence/NotificationScheduler.h"
+#include "ui_kit/AlertController.h"
 #include "ui_kit/DatePicker.h"
 #include "ui_kit/TableView.h"
 
@@ -91,6 +92,23 @@ private slots:
         QCOMPARE(onboarding.settings.defaults().string(QStringLiteral("name")), QString());
     }
 
+    // Return presses Next; in a text field it is the field's own and turns no page.
+    void returnPressesNext()
+    {
+        OnboardingFixture onboarding;
+        QTest::keyClick(onboarding.window.get(), Qt::Key_Return);
+        QCOMPARE(onboarding.onboarding()->page(), 1);
+        OnboardingFixture::advance(1.2);
+        auto* namePage = onboarding.page<OnboardingNameViewController>(1);
+        QTest::keyClicks(namePage->nameField(), QStringLiteral("Ada"));
+        QTest::keyClick(namePage->nameField(), Qt::Key_Return);
+        OnboardingFixture::advance(1.2);
+        QCOMPARE(onboarding.onboarding()->page(), 1);
+        onboarding.window->setFocus();
+        QTest::keyClick(onboarding.window.get(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(onboarding.onboarding()->page(), 2);
+    }
+
     void grantedPermissionEndsOnTheMainScreenWithTheAnswersStored()
     {
         OnboardingFixture onboarding;
@@ -152,16 +170,38 @@ private slots:
         QCOMPARE(QTime(pending.first().hour, pending.first().minute), turned);
     }
 
-    void refusedPermissionStaysOnTheReminderPage()
+    // On a desktop the refusal is usually the machine's: an alert names the cause and offers the way
+    // on without a reminder; staying keeps the page as it was, and next asks again.
+    void refusedPermissionSaysWhyAndStays_data()
     {
+        QTest::addColumn<bool>("noService");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no notification service") << true << QStringLiteral("No notification service answered");
+        QTest::newRow("refused") << false << QStringLiteral("refused");
+    }
+    void refusedPermissionSaysWhyAndStays()
+    {
+        QFETCH(bool, noService);
+        QFETCH(QString, cause);
         OnboardingFixture onboarding;
         walkToReminderPage(onboarding);
-        LocalNotificationCenter::setAuthorizationAnswerForTesting(false);
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(
+            false, noService ? std::optional(LocalNotificationCenter::noServiceError()) : std::nullopt);
         OnboardingFixture::tap(onboarding.next());
         OnboardingFixture::settle();
         OnboardingFixture::advance(2);
+        auto* alert = qobject_cast<AlertController*>(onboarding.top());
+        QVERIFY(alert);
+        QVERIFY2(alert->message().contains(cause), qPrintable(alert->message()));
+        QCOMPARE(alert->actions().size(), std::size_t(2));
+        QCOMPARE(alert->actions().at(0).title, QStringLiteral("Go On Without a Reminder"));
+        QCOMPARE(alert->actions().at(1).style, AlertController::Action::Style::cancel);
+
+        // Staying: the page as it was, nothing stored.
+        QVERIFY(alert->backAction());
+        OnboardingFixture::advance(1);
+        QCOMPARE(onboarding.top(), onboarding.onboarding());
         QCOMPARE(onboarding.onboarding()->page(), OnboardingContainerViewController::reminderPage);
-        QVERIFY(!onboarding.onboarding()->presentedViewController());
         QVERIFY(!onboarding.settings.defaults().contains(QStringLiteral("notificationsOn")));
         for (Button* button : { onboarding.next(), onboarding.noThanks() }) {
             QCOMPARE(View::alpha(button), 1.0);
@@ -176,6 +216,28 @@ private slots:
         OnboardingFixture::advance(2);
         QVERIFY(isMainScreen(onboarding.top()));
         QVERIFY(onboarding.settings.defaults().boolean(QStringLiteral("notificationsOn")));
+    }
+
+    // Going on from the alert is "No thanks": the main screen, and no reminder stored or scheduled.
+    void goingOnWithoutAReminderActsAsNoThanks()
+    {
+        OnboardingFixture onboarding;
+        walkToReminderPage(onboarding);
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(false, LocalNotificationCenter::noServiceError());
+        OnboardingFixture::tap(onboarding.next());
+        OnboardingFixture::settle();
+        OnboardingFixture::advance(2);
+        auto* alert = qobject_cast<AlertController*>(onboarding.top());
+        QVERIFY(alert);
+        // Return answers the offered way on.
+        QTest::keyClick(alert->view(), Qt::Key_Return);
+        OnboardingFixture::advance(2);
+        QVERIFY(isMainScreen(onboarding.top()));
+        QVERIFY(onboarding.settings.defaults().boolean(QStringLiteral("hasSeenTutorial")));
+        QVERIFY(!onboarding.onboarding()->notificationPermissionGranted());
+        QVERIFY(!onboarding.settings.defaults().contains(QStringLiteral("notificationsOn")));
+        QVERIFY(!VelkUserDefaults().notificationDate());
+        QVERIFY(onboarding.notifications.pendingNotificationRequests().isEmpty());
     }
 
     void noThanksEndsWithoutAskingOrTouchingReminders()

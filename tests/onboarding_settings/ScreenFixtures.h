@@ -11,6 +11,7 @@
 #include "platform/Localization.h"
 #include "platform/Scheduler.h"
 #include "training/ModeViewController.h"
+#include "ui_kit/AlertController.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/DesktopServices.h"
 #include "ui_kit/ScrollView.h"
@@ -143,6 +144,7 @@ public:
         DesktopServices::setRecordingOnly(true);
         DesktopServices::recorded() = {};
         DesktopServices::setCanSendMailForTesting(true);
+        DesktopServices::setCanOpenLinksForTesting(true);
         notificationCenter().removeAllPendingNotificationRequests();
         notificationCenter().removeAllDeliveredNotifications();
         notificationCenter().setNotificationsAllowed(true);
@@ -154,7 +156,11 @@ public:
         TemporaryDataDirectory::settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DesktopServices::setCanSendMailForTesting(std::nullopt);
+        DesktopServices::setCanOpenLinksForTesting(std::nullopt);
     }
+
+    // The alert the screen on top shows, if any.
+    [[nodiscard]] AlertController* alert() const { return qobject_cast<AlertController*>(top()); }
 
     // Opens the main screen and from it the settings; the settings read what is stored by now.
     SettingsViewController* open()

@@ -1,17 +1,18 @@
 // The settings screen as the user meets it: opened from the mode screen, every row shows and stores
 // exactly its values, the switches store, open the note-names row and schedule or remove the
 // reminder, the switch tint follows the theme, and the rows that lead away open the theme picker,
-// the other apps, the review page and a support mail.
+// the other apps, the review page and a support mail, or say why they cannot.
 
 #include "ScreenFixtures.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/IconButton.h"
 #include "controls/RoundShadowButton.h"
 #include "controls/VerticalSlideAnimationController.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/AppsViewController.h"
 #include "onboarding_settings/ExternalLinks.h"
-#include "onboarding_settings/SettingsIconButton.h"
+#include "onboarding_settings/OnboardingReminderViewController.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
 #include "onboarding_settings/ThemeViewController.h"
 #include "persistence/NotificationScheduler.h"
@@ -19,8 +20,11 @@
 #include "ui_kit/AlertController.h"
 #include "ui_kit/Switch.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTranslator>
 #include <QUrlQuery>
 
@@ -190,14 +194,37 @@ private slots:
         QVERIFY(fixture.notifications.deliveredNotifications().isEmpty());
     }
 
-    void reminderSwitchWithoutATimeSchedulesNothing()
+    // After "No thanks" in the onboarding no time is stored: the switch takes the time the onboarding
+    // suggests, schedules it and says when in the row.
+    void reminderSwitchWithoutATimeTakesTheSuggestedTime()
     {
+        // A locale that writes the time as 18:00, whatever the machine's.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         SettingsFixture fixture;
         fixture.open();
+        QLabel* detail = fixture.table()->cell(Row::notificationsRow)->findChild<QLabel*>(QStringLiteral("rowDetail"));
+        QVERIFY(detail);
+        QVERIFY(detail->isHidden());
         OnboardingFixture::tap(fixture.table()->notificationsSwitch());
         TemporaryDataDirectory::settle();
         QVERIFY(fixture.settings.defaults().boolean(QStringLiteral("notificationsOn")));
+        const QTime suggested = OnboardingReminderViewController::suggestedTime();
+        QVERIFY(VelkUserDefaults().notificationDate());
+        QCOMPARE(VelkUserDefaults().notificationDate()->time(), suggested);
+        const QList<NotificationRequest> pending = fixture.notifications.pendingNotificationRequests();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(QTime(pending.first().hour, pending.first().minute), suggested);
+        QVERIFY(detail->isVisibleTo(fixture.table()->cell(Row::notificationsRow)));
+        QCOMPARE(detail->text(), QStringLiteral("Every day at 18:00"));
+
+        // Off takes the reminder and the time's subtitle away; the time stays for the next time.
+        OnboardingFixture::tap(fixture.table()->notificationsSwitch());
+        TemporaryDataDirectory::settle();
         QVERIFY(fixture.notifications.pendingNotificationRequests().isEmpty());
+        QVERIFY(detail->isHidden());
+        QCOMPARE(VelkUserDefaults().notificationDate()->time(), suggested);
     }
 
     void switchTintFollowsTheTheme_data()
@@ -287,12 +314,13 @@ private slots:
     void supportMailGoesToTheSupportAddress()
     {
         SettingsFixture fixture;
+        fixture.settings.defaults().set(ExternalLinks::supportAddressKey, QStringLiteral("help@example.org"));
         fixture.open();
         fixture.tapRow(Row::supportRow);
         const auto& mails = DesktopServices::recorded().mails;
         QCOMPARE(mails.size(), std::size_t(1));
         const MailDraft& mail = mails.front();
-        QCOMPARE(mail.recipients, QStringList { ExternalLinks(fixture.settings.defaults()).supportAddress() });
+        QCOMPARE(mail.recipients, QStringList { QStringLiteral("help@example.org") });
         QCOMPARE(mail.subject, QStringLiteral("Velk Help & Support"));
         QVERIFY(mail.body.startsWith(QStringLiteral("Having trouble? We're here to help!")));
         QVERIFY(mail.body.endsWith(QStringLiteral(".\n\n\n\n\n\n ")));
@@ -321,10 +349,14 @@ private slots:
         fixture.tapRow(Row::supportRow);
         const auto& mails = DesktopServices::recorded().mails;
         QCOMPARE(mails.size(), std::size_t(sent ? 1 : 0));
-        // A value that is no address is a link that cannot be opened: no mail, and nothing shown.
-        QVERIFY(!fixture.settingsScreen()->presentedViewController());
-        if (!sent)
+        // A value that is no address writes no mail, and says so, naming the setting.
+        AlertController* alert = fixture.alert();
+        QCOMPARE(alert != nullptr, !sent);
+        if (!sent) {
+            QVERIFY(alert->message().contains(QStringLiteral("not a valid e-mail address")));
+            QVERIFY(alert->message().contains(QStringLiteral("\"supportAddress\"")));
             return;
+        }
         QCOMPARE(mails.front().recipients, QStringList { stored });
         const QUrl link = DesktopServices::mailtoUrl(mails.front());
         QCOMPARE(QUrlQuery(link).queryItemValue(QStringLiteral("cc")), QString());
@@ -335,6 +367,7 @@ private slots:
     void withoutAMailProgramTheAlertNamesTheAddress()
     {
         SettingsFixture fixture;
+        fixture.settings.defaults().set(ExternalLinks::supportAddressKey, QStringLiteral("help@example.org"));
         DesktopServices::setCanSendMailForTesting(false);
         fixture.open();
         fixture.tapRow(Row::supportRow);
@@ -342,7 +375,7 @@ private slots:
         auto* alert = qobject_cast<AlertController*>(fixture.settingsScreen()->presentedViewController());
         QVERIFY(alert);
         QCOMPARE(alert->title(), QStringLiteral("Oops"));
-        QVERIFY(alert->message().endsWith(QStringLiteral("email us at support@velk.app.")));
+        QVERIFY(alert->message().endsWith(QStringLiteral("email us at help@example.org.")));
         QCOMPARE(alert->actions().size(), std::size_t(1));
         QCOMPARE(alert->actions().front().title, QStringLiteral("Ok"));
         QCOMPARE(alert->actions().front().style, AlertController::Action::Style::defaultStyle);
@@ -367,17 +400,21 @@ private slots:
         QVERIFY(translated.endsWith(QStringLiteral("email us at ")));
 
         SettingsFixture fixture;
+        fixture.settings.defaults().set(ExternalLinks::supportAddressKey, QStringLiteral("help@example.org"));
         DesktopServices::setCanSendMailForTesting(false);
         fixture.open();
         fixture.tapRow(Row::supportRow);
         auto* alert = qobject_cast<AlertController*>(fixture.settingsScreen()->presentedViewController());
         QVERIFY(alert);
-        QCOMPARE(alert->message(), translated + QStringLiteral("support@velk.app."));
+        QCOMPARE(alert->message(), translated + QStringLiteral("help@example.org."));
     }
 
     void linksOpenTheirStorePages()
     {
         SettingsFixture fixture;
+        fixture.settings.defaults().set(
+            ExternalLinks::writeReviewPageKey, QStringLiteral("https://example.org/review"));
+        fixture.settings.defaults().set(ExternalLinks::quintelStorePageKey, QStringLiteral("https://example.org/q"));
         fixture.open();
         fixture.tapRow(Row::reviewRow);
         OnboardingFixture::tap(fixture.settingsScreen()->topLeftIcon());
@@ -385,7 +422,7 @@ private slots:
         QCOMPARE(opened.size(), std::size_t(2));
         QCOMPARE(opened.at(0).scheme(), QStringLiteral("https"));
         QCOMPARE(QUrlQuery(opened.at(0)).queryItemValue(QStringLiteral("action")), QStringLiteral("write-review"));
-        QCOMPARE(opened.at(1), ExternalLinks(fixture.settings.defaults()).quintelStorePage());
+        QCOMPARE(opened.at(1), QUrl(QStringLiteral("https://example.org/q")));
         QCOMPARE(opened.at(1), fixture.settingsScreen()->quintelURL());
     }
 
@@ -400,8 +437,6 @@ private slots:
         QTest::newRow("http") << QStringLiteral("http://example.org/review") << QString();
         QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << QString();
         QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << QString();
-        QTest::newRow("no link: the default")
-            << QStringLiteral("not a link") << QStringLiteral("https://velk.app/review?action=write-review");
     }
     void linkSettingsOpenOnlyHttps()
     {
@@ -415,17 +450,155 @@ private slots:
         if (opened.isEmpty()) {
             QVERIFY(record.openedLinks.empty());
             QCOMPARE(record.refusedLinks.size(), std::size_t(1));
+            // Refused, and said so, with the link to copy.
+            QVERIFY(fixture.alert());
+            QVERIFY(fixture.alert()->message().contains(record.refusedLinks.front().toString()));
         } else {
             QCOMPARE(record.openedLinks.size(), std::size_t(1));
             QCOMPARE(record.openedLinks.front(), QUrl(opened));
+            QVERIFY(!fixture.settingsScreen()->presentedViewController());
         }
-        // Nothing is shown either way.
-        QVERIFY(!fixture.settingsScreen()->presentedViewController());
+    }
+
+    // Nothing is built in: a destination left unset opens nothing and names the setting that sets it.
+    void anUnsetDestinationNamesItsSetting_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("review, nothing stored") << ExternalLinks::writeReviewPageKey << QVariant();
+        QTest::newRow("review, no link") << ExternalLinks::writeReviewPageKey << QVariant(QStringLiteral("not a link"));
+        QTest::newRow("review, a number") << ExternalLinks::writeReviewPageKey << QVariant(7);
+        QTest::newRow("top-left icon") << ExternalLinks::quintelStorePageKey << QVariant();
+        QTest::newRow("support") << ExternalLinks::supportAddressKey << QVariant();
+        QTest::newRow("support, empty") << ExternalLinks::supportAddressKey << QVariant(QString());
+        QTest::newRow("tressa") << ExternalLinks::tressaStorePageKey << QVariant();
+        QTest::newRow("quintel") << ExternalLinks::quintelStorePageKey << QVariant();
+        QTest::newRow("kestrel") << ExternalLinks::kestrelStorePageKey << QVariant();
+    }
+    void anUnsetDestinationNamesItsSetting()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        SettingsFixture fixture;
+        if (stored.isValid())
+            fixture.settings.defaults().set(key, stored);
+        fixture.open();
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        ViewController* from = fixture.settingsScreen();
+        if (row.startsWith(QStringLiteral("review"))) {
+            fixture.tapRow(Row::reviewRow);
+        } else if (row == QStringLiteral("top-left icon")) {
+            OnboardingFixture::tap(fixture.settingsScreen()->topLeftIcon());
+        } else if (row.startsWith(QStringLiteral("support"))) {
+            fixture.tapRow(Row::supportRow);
+        } else {
+            fixture.tapRow(Row::appsRow);
+            SettingsFixture::advance(1);
+            auto* apps = qobject_cast<AppsViewController*>(fixture.top());
+            QVERIFY(apps);
+            from = apps;
+            const QStringList order { ExternalLinks::tressaStorePageKey, ExternalLinks::quintelStorePageKey,
+                ExternalLinks::kestrelStorePageKey };
+            OnboardingFixture::tap(apps->storeButtons().at(order.indexOf(key)));
+        }
+        const auto& record = DesktopServices::recorded();
+        QVERIFY(record.openedLinks.empty());
+        QVERIFY(record.refusedLinks.empty());
+        QVERIFY(record.mails.empty());
+        auto* alert = qobject_cast<AlertController*>(from->presentedViewController());
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QStringLiteral("Not Set Up"));
+        QVERIFY2(alert->message().contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(alert->message()));
+        QVERIFY(alert->message().contains(fixture.settings.defaults().filePath()));
+        SettingsFixture::advance(1);
+        alert->tapAction(0);
+        SettingsFixture::advance(1);
+        QCOMPARE(fixture.top(), from);
+    }
+
+    // Without a browser for https: links the link is not lost: an alert says so and shows it.
+    void aLinkNoBrowserOpensIsShownToCopy_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("review") << ExternalLinks::writeReviewPageKey;
+        QTest::newRow("top-left icon") << ExternalLinks::quintelStorePageKey;
+        QTest::newRow("kestrel") << ExternalLinks::kestrelStorePageKey;
+    }
+    void aLinkNoBrowserOpensIsShownToCopy()
+    {
+        QFETCH(QString, key);
+        SettingsFixture fixture;
+        const QString link = QStringLiteral("https://example.org/page?action=write-review");
+        fixture.settings.defaults().set(key, link);
+        DesktopServices::setCanOpenLinksForTesting(false);
+        fixture.open();
+        ViewController* from = fixture.settingsScreen();
+        if (key == ExternalLinks::writeReviewPageKey) {
+            fixture.tapRow(Row::reviewRow);
+        } else if (key == ExternalLinks::quintelStorePageKey) {
+            OnboardingFixture::tap(fixture.settingsScreen()->topLeftIcon());
+        } else {
+            fixture.tapRow(Row::appsRow);
+            SettingsFixture::advance(1);
+            auto* apps = qobject_cast<AppsViewController*>(fixture.top());
+            QVERIFY(apps);
+            from = apps;
+            OnboardingFixture::tap(apps->storeButtons().at(2));
+        }
+        QVERIFY(DesktopServices::recorded().openedLinks.empty());
+        QCOMPARE(DesktopServices::recorded().unopenedLinks, std::vector<QUrl> { QUrl(link) });
+        auto* alert = qobject_cast<AlertController*>(from->presentedViewController());
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QStringLiteral("Link Not Opened"));
+        QVERIFY(alert->message().contains(QStringLiteral("No web browser opened this link")));
+        QVERIFY(alert->message().endsWith(QLatin1Char('\n') + link));
+    }
+
+    // What an alert names (a link, an address) is copied, not typed again: the mouse selects a part
+    // of the message and Ctrl+C copies it; with nothing selected Ctrl+C copies the whole message.
+    void alertTextIsSelectedWithTheMouseAndCopied()
+    {
+        SettingsFixture fixture;
+        const QString link = QStringLiteral("https://example.org/q");
+        fixture.settings.defaults().set(ExternalLinks::quintelStorePageKey, link);
+        DesktopServices::setCanOpenLinksForTesting(false);
+        fixture.open();
+        OnboardingFixture::tap(fixture.settingsScreen()->topLeftIcon());
+        SettingsFixture::advance(1);
+        AlertController* alert = fixture.alert();
+        QVERIFY(alert);
+        auto* message = alert->view()->findChild<QLabel*>(QStringLiteral("alertMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), alert->message());
+        QGuiApplication::clipboard()->clear();
+
+        // Ctrl+C on the focused button, nothing selected: all of it.
+        const auto focused = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : alert->view(); };
+        QVERIFY(focused() != message);
+        QTest::keyClick(focused(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), alert->message());
+
+        // A drag across the last line, which holds the link, selects the link alone.
+        QWindow* window = message->window()->windowHandle();
+        const int lastLine = message->height() - QFontMetrics(message->font()).lineSpacing() / 2 - 1;
+        const QPoint from = message->mapTo(message->window(), QPoint(0, lastLine));
+        const QPoint to = message->mapTo(message->window(), QPoint(message->width() - 1, lastLine));
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, (from + to) / 2);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        QCOMPARE(message->selectedText(), link);
+        QTest::keyClick(focused(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), link);
+        // The alert still answers as before.
+        QCOMPARE(fixture.alert(), alert);
     }
 
     void appsOpenTheirStorePages()
     {
         SettingsFixture fixture;
+        fixture.settings.defaults().set(ExternalLinks::tressaStorePageKey, QStringLiteral("https://example.org/t"));
+        fixture.settings.defaults().set(ExternalLinks::quintelStorePageKey, QStringLiteral("https://example.org/q"));
         fixture.settings.defaults().set(ExternalLinks::kestrelStorePageKey, QStringLiteral("ftp://example.org/k"));
         fixture.open();
         fixture.tapRow(Row::appsRow);
@@ -439,7 +612,8 @@ private slots:
         const auto& record = DesktopServices::recorded();
         QCOMPARE(record.openedLinks, (std::vector<QUrl> { links.tressaStorePage(), links.quintelStorePage() }));
         QCOMPARE(record.refusedLinks, std::vector<QUrl> { QUrl(QStringLiteral("ftp://example.org/k")) });
-        QCOMPARE(fixture.top(), apps);
+        // The refused one is said so over the apps screen.
+        QVERIFY(qobject_cast<AlertController*>(apps->presentedViewController()));
     }
 };
 

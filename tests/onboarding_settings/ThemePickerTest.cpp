@@ -10,6 +10,7 @@
 #include "platform/Bundle.h"
 #include "platform/DispatchQueue.h"
 #include "ui_kit/ColorHelpers.h"
+#include "ui_kit/Switch.h"
 
 namespace {
 
@@ -72,6 +73,39 @@ private slots:
             QCOMPARE(View::tag(themes->themeButtons().at(i)), i);
         QCOMPARE(titles(themes), checkMarkOn(checked));
         QCOMPARE(themes->themeButtons().at(checked)->currentTitleColor(), QColor(Qt::white));
+    }
+
+    // A number without a picture (a hand-edited settings file) is theme 0 on every screen alike.
+    void aThemeWithoutAPictureIsTheFirstEverywhere_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("one past the last") << QVariant(ThemeViewController::themeCount);
+        QTest::newRow("far past the last") << QVariant(500);
+        QTest::newRow("negative") << QVariant(-3);
+    }
+    void aThemeWithoutAPictureIsTheFirstEverywhere()
+    {
+        QFETCH(QVariant, stored);
+        SettingsFixture fixture;
+        fixture.settings.defaults().set(QStringLiteral("themeIndex"), stored);
+        QVERIFY(fixture.open());
+        auto* tabs = qobject_cast<BlurryTabBarController*>(fixture.window->rootViewController());
+        QVERIFY(tabs);
+        DispatchQueue::waitForGlobalTasks();
+        QCoreApplication::processEvents();
+        const std::optional<QColor> first = themeAverageColor(Bundle::main(), 0, screenScale());
+        QVERIFY(first);
+        QVERIFY(sameColor(tabs->tabBar()->tintColor(), lighter(*first, -40)));
+        SettingsTableViewController* table = fixture.table();
+        for (Switch* control : { table->keyboardSwitch(), table->noteNameSwitch(), table->notificationsSwitch() })
+            QCOMPARE(control->onTintColor(), SettingsTableViewController::switchTint(0));
+
+        fixture.tapRow(SettingsTableViewController::themesRow);
+        SettingsFixture::advance(1);
+        auto* themes = qobject_cast<ThemeViewController*>(fixture.top());
+        QVERIFY(themes);
+        QCOMPARE(titles(themes), checkMarkOn(0));
+        QCOMPARE(themes->colorImageView()->image(), themeImage(Bundle::main(), 0, screenScale()));
     }
 
     void tapMovesTheCheckMarkStoresAndRetints()

@@ -6,6 +6,7 @@
 #include "persistence/CloudRecordGameResult.h"
 #include "persistence/DataManager.h"
 #include "platform/ApplicationNotifications.h"
+#include "platform/CloudRecordFile.h"
 #include "platform/Console.h"
 #include "platform/Database.h"
 #include "platform/DispatchQueue.h"
@@ -207,7 +208,7 @@ private slots:
         QCOMPARE(cloudFiles().size(), records);
     }
 
-    void syncDateIsSetAtTheStartAndLimitsTheNextFetch()
+    void syncDateIsWhenTheFetchBeganAndLimitsTheNextFetch()
     {
         qint64 clock = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
         cloud_->setClock([&] { return QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC); });
@@ -240,7 +241,7 @@ private slots:
         QVERIFY(lateKeepsItsDate);
     }
 
-    void failedQueryRemovesTheSyncDateAndKeepsEarlierPages_data()
+    void failedQueryLeavesNoSyncDateAndKeepsEarlierPages_data()
     {
         QTest::addColumn<int>("failingPage");
         QTest::newRow("first page fails") << 0;
@@ -248,7 +249,7 @@ private slots:
         QTest::newRow("third page fails") << 2;
     }
 
-    void failedQueryRemovesTheSyncDateAndKeepsEarlierPages()
+    void failedQueryLeavesNoSyncDateAndKeepsEarlierPages()
     {
         QFETCH(int, failingPage);
         for (int i = 0; i < 3; ++i)
@@ -393,6 +394,126 @@ private slots:
         QCOMPARE(storedNames, expected);
         for (const QuestionProgress& progress : DataManager::shared().questionProgresses())
             QVERIFY(progress.numQuestionsAsked >= 0 && progress.numQuestionsAsked <= progress.numQuestionsCorrect);
+    }
+
+    void syncDateAheadOfTheClockCountsAsNone_data()
+    {
+        QTest::addColumn<qint64>("aheadSeconds");
+        QTest::newRow("a year fast") << qint64(365) * 24 * 3600;
+        QTest::newRow("a minute fast") << qint64(60);
+    }
+    void syncDateAheadOfTheClockCountsAsNone()
+    {
+        QFETCH(qint64, aheadSeconds);
+        // Synced once while the clock ran ahead; records arrived after the clock was put right.
+        const QDateTime ahead = QDateTime::currentDateTime().addSecs(aheadSeconds);
+        VelkUserDefaults().setLastCloudKitSyncDate(ahead);
+        for (int i = 0; i < 3; ++i)
+            remoteResult(QStringLiteral("m%1").arg(i), 1, 2);
+        const QDateTime before = QDateTime::currentDateTime();
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QCOMPARE(storedResults().size(), 3);
+        QCOMPARE(found_.load(), 3);
+        const auto syncDate = VelkUserDefaults().lastCloudKitSyncDate();
+        QVERIFY(syncDate && *syncDate >= before.addMSecs(-1) && *syncDate < ahead);
+
+        // And the next record is fetched by the date this fetch left.
+        remoteResult(QStringLiteral("next"), 2, 2);
+        CloudKitManager::shared().fetchNewRecords();
+        settle();
+        QCOMPARE(storedResults().size(), 4);
+    }
+
+    void recordCompletedInPlaceLaterIsImported()
+    {
+        // As the program keeps it: the store remembers its listings in an index file across starts.
+        const QString index = cloudDir_->filePath(QStringLiteral("index.json"));
+        const QString path
+            = QDir(cloud_->folder()).filePath(QStringLiteral("laptop-copy") + FolderCloudDatabase::fileSuffix);
+        CloudRecord record = CloudRecordGameResult::ckRecord(practiceResult(QStringLiteral("m7"), 1, 2));
+        record.recordName = QStringLiteral("laptop-copy");
+        record.creationDate = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), Qt::UTC);
+        const QByteArray contents = CloudRecordFile::encode(record);
+        const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
+        // Written under its own name by a copy that writes in place, which stalls halfway.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents.left(contents.size() / 2)), contents.size() / 2);
+        file.close();
+
+        // Each start of the program a minute after the one before: its own store, its own clock.
+        const auto start = [&](int minutes) {
+            auto store = std::make_shared<FolderCloudDatabase>(cloud_->folder(), index);
+            const QDateTime moment = QDateTime::fromMSecsSinceEpoch(arrived + minutes * 60'000, Qt::UTC);
+            store->setClock([moment] { return moment; });
+            CloudDatabase::setPrivateCloudDatabase(store);
+            CloudKitManager::shared().setClock([moment] { return moment.toLocalTime(); });
+            CloudKitManager::shared().fetchNewRecords();
+            settle();
+        };
+        start(1);
+        QVERIFY(storedResults().isEmpty());
+        // The rest arrives in place, long after: the file's times move, the folder's do not.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(contents), contents.size());
+        file.close();
+        start(2);
+        start(3);
+        CloudKitManager::shared().setClock({});
+        const QList<GameResult> stored = storedResults();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().recordId, std::optional<QString>(QStringLiteral("laptop-copy")));
+        QCOMPARE(found_.load(), 1);
+    }
+
+    void copyOfARecordUnderAnotherNameIsTheSameGame_data()
+    {
+        QTest::addColumn<bool>("ownGame");
+        QTest::addColumn<bool>("heldBeforeTheCopy");
+        QTest::newRow("copy of a record fetched before") << false << true;
+        QTest::newRow("copy of this machine's own upload") << true << true;
+        QTest::newRow("record and copy fetched together") << false << false;
+    }
+    void copyOfARecordUnderAnotherNameIsTheSameGame()
+    {
+        QFETCH(bool, ownGame);
+        QFETCH(bool, heldBeforeTheCopy);
+        QString name;
+        if (ownGame) {
+            GameResult own = practiceResult(QStringLiteral("P5"), 2, 4);
+            QVERIFY(DataManager::shared().save(own));
+            settle();
+            name = *storedResults().first().recordId;
+        } else {
+            name = remoteResult(QStringLiteral("P5"), 2, 4).recordName;
+        }
+        if (heldBeforeTheCopy) {
+            CloudKitManager::shared().fetchNewRecords();
+            settle();
+        }
+        // A sync tool's conflict copy, or a copy made by hand: the same bytes under another name.
+        const QDir folder(cloud_->folder());
+        QVERIFY(QFile::copy(folder.filePath(name + FolderCloudDatabase::fileSuffix),
+            folder.filePath(name + QStringLiteral("-laptop") + FolderCloudDatabase::fileSuffix)));
+        // An equal game played at another moment is another game.
+        remoteResult(QStringLiteral("P5"), 2, 4);
+        for (int fetch = 0; fetch < 2; ++fetch) {
+            VelkUserDefaults().setLastCloudKitSyncDate(std::nullopt);
+            CloudKitManager::shared().fetchNewRecords();
+            settle();
+        }
+        QCOMPARE(storedResults().size(), 2);
+        QCOMPARE(found_.load(), ownGame ? 1 : 2);
+        QVERIFY(lines_.contains(QStringLiteral("Record ") + name
+            + QStringLiteral("-laptop holds a game stored already; it is not stored again.")));
+        const QList<QuestionProgress> progress = DataManager::shared().questionProgresses();
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress[0].numQuestionsAsked, qint64(4));
+        QCOMPARE(progress[0].numQuestionsCorrect, qint64(8));
+        // Nothing went back up: the copy's name is no new record of ours.
+        QCOMPARE(cloudFiles().size(), 3);
+        QVERIFY(DataManager::shared().unsyncedResults().isEmpty());
     }
 
     void activationPushesThenFetches()

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -382,7 +383,7 @@ private slots:
         QVERIFY2(held.fault.isEmpty(), qPrintable(held.fault));
     }
 
-    void installationErrorOnSeveralThreadsEndsTheProgramOnce()
+    void unopenableDatabaseOnSeveralThreadsEndsTheProgramOnce()
     {
         Machine broken;
         // A folder where the database file should be: every thread that opens it meets the error.
@@ -392,9 +393,65 @@ private slots:
             QCOMPARE(outcome.status, QProcess::NormalExit);
             QCOMPARE(outcome.exitCode, 1);
             QCOMPARE(errorLines(outcome.errors).size(), 1);
-            QVERIFY2(outcome.errors.startsWith(QStringLiteral("velk: installation error: cannot open the database")),
+            QVERIFY2(outcome.errors.startsWith(QStringLiteral("velk: cannot open the database ")
+                         + QDir::toNativeSeparators(broken.data.filePath(QStringLiteral("default.sqlite")))
+                         + QStringLiteral(": it is a folder")),
                 qPrintable(outcome.errors));
         }
+    }
+
+    void damagedDatabaseIsKeptAsideAndTheNextSyncBringsBackTheCloudsResults_data()
+    {
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("overwritten by other bytes") << false;
+        QTest::newRow("cut short") << true;
+    }
+    void damagedDatabaseIsKeptAsideAndTheNextSyncBringsBackTheCloudsResults()
+    {
+        QFETCH(bool, cutShort);
+        constexpr int games = 12;
+        Machine laptop;
+        runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
+        runToTheEnd(laptop, { QStringLiteral("sync") });
+        const QString database = laptop.data.filePath(QStringLiteral("default.sqlite"));
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray damaged = file.readAll();
+        if (cutShort) {
+            damaged.truncate(damaged.size() / 2);
+        } else {
+            for (qsizetype i = 0; i < damaged.size(); ++i)
+                damaged[i] = char((i * 131 + 17) & 0xff);
+        }
+        QVERIFY(file.resize(0));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(damaged), damaged.size());
+        file.close();
+
+        const Outcome recovered = run(laptop, { QStringLiteral("sync") });
+        QCOMPARE(recovered.status, QProcess::NormalExit);
+        QVERIFY2(recovered.exitCode == 0, qPrintable(recovered.errors));
+        const QStringList kept = QDir(laptop.data.path())
+                                     .entryList({ QStringLiteral("default.sqlite.damaged-*") })
+                                     .filter(QRegularExpression(QStringLiteral("-\\d{3}$")));
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(laptop.data.filePath(kept.first()));
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), damaged);
+        // Said once, naming the file that was kept.
+        QCOMPARE(errorLines(recovered.errors).size(), 1);
+        QVERIFY2(recovered.errors.contains(QStringLiteral("damaged")), qPrintable(recovered.errors));
+        QVERIFY2(recovered.errors.contains(laptop.data.filePath(kept.first())), qPrintable(recovered.errors));
+
+        const Holdings after = holdings(laptop);
+        verifyWholeAndSynced(after, games, cloudRecords());
+        Machine desktop;
+        runToTheEnd(desktop, { QStringLiteral("sync") });
+        QVERIFY(after.progress == holdings(desktop).progress);
+        const Outcome again = run(laptop, { QStringLiteral("sync") });
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.errors.isEmpty(), qPrintable(again.errors));
+        QCOMPARE(holdings(laptop).results, games);
     }
 };
 

@@ -1,6 +1,6 @@
-#include "persistence/DataManager.h"
 #include "HistoryCheck.h"
 #include "TemporaryDataDirectory.h"
+#include "persistence/DataManager.h"
 
 #include <QProcess>
 #include <QSet>
@@ -15,7 +15,7 @@ class KilledWriterTest : public QObject {
 private slots:
     void killedWriterLosesNothingCommitted_data();
     void killedWriterLosesNothingCommitted();
-    void unopenableDatabaseIsAnInstallationError();
+    void unopenableDatabaseStopsNamingTheFileAndTheCause();
 };
 
 void KilledWriterTest::killedWriterLosesNothingCommitted_data()
@@ -92,7 +92,7 @@ void KilledWriterTest::killedWriterLosesNothingCommitted()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
-void KilledWriterTest::unopenableDatabaseIsAnInstallationError()
+void KilledWriterTest::unopenableDatabaseStopsNamingTheFileAndTheCause()
 {
     TemporaryDataDirectory data;
     // A folder where the database file should be.
@@ -108,7 +108,7 @@ void KilledWriterTest::unopenableDatabaseIsAnInstallationError()
     QVERIFY(writer.exitCode() != 0);
     const QString message = QString::fromUtf8(writer.readAllStandardError());
     QVERIFY2(message.contains(QStringLiteral("cannot open the database")), qPrintable(message));
-    QVERIFY(message.contains(QStringLiteral("default.sqlite")));
+    QVERIFY(message.contains(QStringLiteral("default.sqlite: it is a folder")));
 }
 
 QTEST_GUILESS_MAIN(KilledWriterTest)

@@ -252,6 +252,48 @@ private slots:
         QCOMPARE(f.sampler->noteOns.size(), played + 1);
     }
 
+    // The sound check hides its pause button: Esc there does nothing either, else the first question
+    // would play under "You should hear a note now".
+    void escapeDuringTheSoundCheckDoesNothing()
+    {
+        GameFixture f;
+        GameViewController* game = f.open(learningDay({ noteQuestion(Note::e) }, 3, -1), false, true);
+        f.advance(1);
+        QTest::keyClick(&f.window, Qt::Key_Escape);
+        f.advance(2);
+        QVERIFY(!game->presentedViewController());
+        QVERIFY(!game->gamePaused());
+        QCOMPARE(f.sampler->noteOns.size(), std::size_t(1));
+        QCOMPARE(View::alpha(game->ui().continueButton), 1.0);
+    }
+
+    // Return presses Continue in the sound check and after a reference pitch.
+    void returnContinues_data()
+    {
+        QTest::addColumn<bool>("soundCheck");
+        QTest::newRow("sound check") << true;
+        QTest::newRow("reference pitch") << false;
+    }
+
+    void returnContinues()
+    {
+        QFETCH(bool, soundCheck);
+        GameFixture f;
+        GameViewController* game = f.open(learningDay({ noteQuestion(Note::e, Note::c) }, 3, 4.0), false, soundCheck);
+        f.advance(1);
+        if (soundCheck) {
+            QTest::keyClick(&f.window, Qt::Key_Return);
+            f.advance(2);
+        }
+        QVERIFY(game->playingReferencePitch());
+        QCOMPARE(View::alpha(game->ui().continueButton), 1.0);
+        QTest::keyClick(&f.window, Qt::Key_Return);
+        f.advance(1);
+        QCOMPARE(View::alpha(game->ui().continueButton), 0.0);
+        QCOMPARE(View::alpha(game->answerInputView()), 1.0);
+        QVERIFY(!game->presentedViewController());
+    }
+
     void aQuestionPresentedWhilePausedDoesNotSound()
     {
         GameFixture f;
@@ -334,7 +376,8 @@ private slots:
         QCOMPARE(haptics(), std::vector<Haptic> { Haptic::error });
         QVERIFY(!game->gameManager()->currentQuestion);
         QCOMPARE(pauseScreen(game), pause);
-        QVERIFY(storedResults().isEmpty());
+        // Stored as its last question was answered, before any summary.
+        QCOMPARE(storedResults().size(), 1);
 
         QTest::mouseClick(pause->resumeButton(), Qt::LeftButton);
         f.advance(1);
@@ -391,7 +434,7 @@ private slots:
         // The new question's bar runs: it times out 3 s after it sounded.
         f.advance(3);
         QCOMPARE(haptics(), (std::vector<Haptic> { Haptic::success, Haptic::error }));
-        QCOMPARE(storedResults().size(), 1);
+        QCOMPARE(storedResults().size(), 2);
         f.advance(2);
         QCOMPARE(storedResults().size(), 2);
     }

@@ -127,6 +127,29 @@ private slots:
         journey.mainMenu(game);
         QCOMPARE(journey.top(), journey.tabs());
     }
+
+    // Return presses Start on the day preview and on the practice options.
+    void returnStartsTheGame_data()
+    {
+        QTest::addColumn<bool>("practice");
+        QTest::newRow("day preview") << false;
+        QTest::newRow("practice options") << true;
+    }
+
+    void returnStartsTheGame()
+    {
+        QFETCH(bool, practice);
+        Journey journey;
+        if (practice)
+            QVERIFY(journey.openPractice(TrainingMode::intervals));
+        else
+            MenuFixture::tapRow(journey.openDays(TrainingMode::solvane), 1);
+        QTest::keyClick(journey.window.get(), Qt::Key_Return);
+        MenuFixture::advance(1.5);
+        auto* game = qobject_cast<GameViewController*>(journey.top());
+        QVERIFY(game);
+        QCOMPARE(game->practiceModeOn(), practice);
+    }
 };
 
 QTEST_MAIN(MenuJourneyTest)

@@ -55,16 +55,21 @@ private slots:
     void cleanup() { SoundGenerator::setSamplerFactoryForTesting({}); }
 
     // "Next" after a passed day returns to the day list; "Done" after practice to the mode screen.
+    // Return presses the button.
     void leavingTheGame_data()
     {
         QTest::addColumn<bool>("practice");
-        QTest::newRow("Next after a learning day") << false;
-        QTest::newRow("Done after practice") << true;
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Next after a learning day") << false << false;
+        QTest::newRow("Done after practice") << true << false;
+        QTest::newRow("Return after a learning day") << false << true;
+        QTest::newRow("Return after practice") << true << true;
     }
 
     void leavingTheGame()
     {
         QFETCH(bool, practice);
+        QFETCH(bool, byReturn);
         MenuFixture f;
         f.settings.defaults().set("hasPlayedGameSinceLaunch", true);
         QPointer<GameViewController> game = openGame(f, practice);
@@ -73,8 +78,12 @@ private slots:
         QVERIFY(summary);
         f.advance(2);
         QCOMPARE(summary->bottomButton()->title(ControlState::normal), practice ? "Done" : "Next");
-        QTest::mouseClick(summary->bottomButton(), Qt::LeftButton);
-        QTest::mouseClick(summary->bottomButton(), Qt::LeftButton);
+        for (int press = 0; press < 2; ++press) {
+            if (byReturn)
+                QTest::keyClick(f.window.get(), Qt::Key_Return);
+            else
+                QTest::mouseClick(summary->bottomButton(), Qt::LeftButton);
+        }
         f.advance(1.5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!game);
@@ -84,6 +93,43 @@ private slots:
             QVERIFY(qobject_cast<SelectDayViewController*>(f.top()));
         QCOMPARE(DesktopServices::recorded().reviewRequests, 1);
         QCOMPARE(DataManager::shared().gameResults(TrainingMode::solvane).size(), 1);
+    }
+
+    // Esc leaves the summary as its button leaves it after a passed day, also after a failed day
+    // (whose button only replays), and stores nothing more.
+    void escLeavesTheGame_data()
+    {
+        QTest::addColumn<bool>("practice");
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("failed day: to the day list") << false << false;
+        QTest::newRow("passed day: to the day list") << false << true;
+        QTest::newRow("practice: to the mode screen") << true << true;
+    }
+
+    void escLeavesTheGame()
+    {
+        QFETCH(bool, practice);
+        QFETCH(bool, passed);
+        MenuFixture f;
+        f.settings.defaults().set("hasPlayedGameSinceLaunch", true);
+        QPointer<GameViewController> game = openGame(f, practice);
+        QVERIFY(game);
+        SummaryViewController* summary = practice ? finishPractice(game) : playToTheEnd(game, passed);
+        QVERIFY(summary);
+        f.advance(2);
+        TemporaryDataDirectory::settle();
+        QTest::keyClick(f.window.get(), Qt::Key_Escape);
+        QTest::keyClick(f.window.get(), Qt::Key_Escape);
+        f.advance(1.5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!game);
+        if (practice)
+            QCOMPARE(f.top(), f.tabs());
+        else
+            QVERIFY(qobject_cast<SelectDayViewController*>(f.top()));
+        TemporaryDataDirectory::settle();
+        QCOMPARE(DataManager::shared().gameResults(TrainingMode::solvane).size(), 1);
+        QCOMPARE(DesktopServices::recorded().reviewRequests, 0);
     }
 
     // "Try Again" after a failed day replays on the same game screen; the failed game stays stored.

@@ -61,6 +61,7 @@ private slots:
     {
         DesktopServices::setRecordingOnly(true);
         DesktopServices::setCanSendMailForTesting(std::nullopt);
+        DesktopServices::setCanOpenLinksForTesting(true);
         DesktopServices::recorded() = {};
     }
 
@@ -97,6 +98,52 @@ private slots:
         const auto& record = DesktopServices::recorded();
         QCOMPARE(record.openedLinks, opened ? std::vector<QUrl> { url } : std::vector<QUrl> {});
         QCOMPARE(record.refusedLinks, opened ? std::vector<QUrl> {} : std::vector<QUrl> { url });
+    }
+
+    void aLinkWithoutABrowserIsNotOpened()
+    {
+        DesktopServices::setCanOpenLinksForTesting(false);
+        const QUrl url(QStringLiteral("https://example.org/"));
+        QVERIFY(!DesktopServices::openLink(url));
+        const auto& record = DesktopServices::recorded();
+        QVERIFY(record.openedLinks.empty());
+        QVERIFY(record.refusedLinks.empty());
+        QCOMPARE(record.unopenedLinks, std::vector<QUrl> { url });
+    }
+
+    // Which desktop files make a browser for https: links, in the user's applications folder.
+    void browserIsFoundInTheDesktopSetUp_data()
+    {
+        QTest::addColumn<QByteArray>("desktopFile");
+        QTest::addColumn<QByteArray>("mimeapps");
+        QTest::addColumn<bool>("canOpen");
+        const QByteArray declares = "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\n"
+                                    "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n";
+        const QByteArray plain = "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\n";
+        const QByteArray mailOnly = plain + "MimeType=x-scheme-handler/mailto;\n";
+        QTest::newRow("nothing installed") << QByteArray() << QByteArray() << false;
+        QTest::newRow("an application declares https") << declares << QByteArray() << true;
+        QTest::newRow("associated in mimeapps.list")
+            << plain << QByteArray("[Added Associations]\nx-scheme-handler/https=browser.desktop;\n") << true;
+        QTest::newRow("a mail program only") << mailOnly << QByteArray() << false;
+        QTest::newRow("its program is missing") << declares + "TryExec=velk-no-such-browser\n" << QByteArray() << false;
+    }
+    void browserIsFoundInTheDesktopSetUp()
+    {
+        QFETCH(QByteArray, desktopFile);
+        QFETCH(QByteArray, mimeapps);
+        QFETCH(bool, canOpen);
+        DesktopServices::setCanOpenLinksForTesting(std::nullopt);
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        if (!desktopFile.isEmpty())
+            writeFile(home.filePath("data/applications/browser.desktop"), desktopFile);
+        if (!mimeapps.isEmpty())
+            writeFile(home.filePath("config/mimeapps.list"), mimeapps);
+        QCOMPARE(DesktopServices::canOpenLinks(), canOpen);
+        const QUrl url(QStringLiteral("https://example.org/"));
+        QCOMPARE(DesktopServices::openLink(url), canOpen);
     }
 
     void mailtoTextRoundTrips_data()

@@ -120,6 +120,13 @@ private slots:
         QVERIFY(!window_->performBackAction());
     }
 
+    void ctrlQClosesTheWindow()
+    {
+        QVERIFY(window_->isVisible());
+        QTest::keyClick(window_->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!window_->isVisible());
+    }
+
     void escReachesTheBackActionOfATabsScreen()
     {
         auto* tabs = new TabBarController;

@@ -134,6 +134,35 @@ private slots:
         QCOMPARE(destination->received, QStringLiteral("handed over"));
     }
 
+    // A second click while the first segue's screen slides in builds and prepares nothing: the
+    // presenter would refuse that screen and nothing would free it.
+    void aSegueDuringATransitionBuildsNothing()
+    {
+        int built = 0;
+        Storyboard::named("Main").registerSegue("sourceToCounted", [this, &built] {
+            ++built;
+            return new Recorder("counted", &log_);
+        });
+        Window window;
+        auto* source = new Recorder("source", &log_);
+        window.setRootViewController(source);
+        window.makeKeyAndVisible();
+        source->performSegue("sourceToCounted");
+        Scheduler::main().advance(0.1);
+        source->performSegue("sourceToCounted");
+        QCOMPARE(built, 1);
+        Scheduler::main().advance(1);
+        source->performSegue("sourceToCounted");
+        QCOMPARE(built, 1);
+        source->dismiss(true);
+        Scheduler::main().advance(0.1);
+        source->performSegue("sourceToCounted");
+        QCOMPARE(built, 1);
+        Scheduler::main().advance(1);
+        source->performSegue("sourceToCounted");
+        QCOMPARE(built, 2);
+    }
+
     void embedPutsTheChildIntoTheContainer()
     {
         Storyboard::named("Main").registerSegue(

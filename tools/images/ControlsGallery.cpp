@@ -41,13 +41,6 @@ private:
     QImage image_;
 };
 
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
-
 }
 
 int main(int argc, char** argv)

@@ -1,8 +1,9 @@
 // velk_screens_gallery <output folder> <theme index> <empty|full> [<width>x<height>]
 // Walks the real screens as a user does, by clicks, and saves a picture of each: the onboarding
 // (empty history only), the mode screen, each mode's day list, day preview, practice options, game
-// (with the keyboard and with the answer buttons, after a wrong and a right answer, paused) and
-// summary, the tone generator, the statistics, and the settings with their sub-screens.
+// (with the keyboard and with the answer buttons, with the time bar part-way, after a resize, after a
+// wrong and a right answer, paused) and summary, the tone generator, the statistics, and the
+// settings with their sub-screens.
 // Settings and data live where VELK_CONFIG_DIR and VELK_DATA_DIR point: scripts/screenshots gives
 // it fresh folders. Time runs on the virtual clock and sound goes to a sampler that plays nothing.
 // With "full", weeks of finished games are stored first.
@@ -35,13 +36,17 @@
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
 #include "ui_kit/TableView.h"
+#include "ui_kit/View.h"
 #include "ui_kit/Window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -148,7 +153,59 @@ public:
         const QString file = folder_.filePath(prefix_ + name + QStringLiteral(".png"));
         if (!window_->grab().save(file))
             std::fprintf(stderr, "velk_screens_gallery: could not save %s\n", qPrintable(file));
+        writeTexts(folder_.filePath(prefix_ + name + QStringLiteral(".texts")));
         ++saved_;
+    }
+
+    // Beside each picture, every text it shows for velk_contrast_report: where it is, the colour it
+    // is drawn in and its size, one per line: x y width height #rrggbb pixels name.
+    void writeTexts(const QString& path) const
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "velk_screens_gallery: could not save %s\n", qPrintable(path));
+            return;
+        }
+        QTextStream stream(&out);
+        const auto write = [&](const QRect& rect, const QColor& colour, int pixels, const QString& name) {
+            if (!rect.isEmpty())
+                stream << rect.x() << ' ' << rect.y() << ' ' << rect.width() << ' ' << rect.height() << ' '
+                       << colour.name() << ' ' << pixels << ' ' << QString(name).replace(QLatin1Char('\n'), u' ')
+                       << '\n';
+        };
+        const auto shown = [&](QWidget* widget) {
+            if (!widget->isVisibleTo(window_.get()))
+                return QRect();
+            // Texts on their way in or out, or faded on purpose, are not what a user reads.
+            for (QWidget* w = widget; w && w != window_.get(); w = w->parentWidget()) {
+                if (View::presentationAlpha(w) < 0.95)
+                    return QRect();
+            }
+            const QRect visible = widget->visibleRegion().boundingRect();
+            return QRect(widget->mapTo(window_.get(), visible.topLeft()), visible.size()) & window_->rect();
+        };
+        const auto pixelsOf = [](const QFont& font) {
+            return font.pixelSize() > 0 ? font.pixelSize() : int(font.pointSizeF() * 96 / 72);
+        };
+        for (QLabel* label : window_->findChildren<QLabel*>()) {
+            if (!label->text().trimmed().isEmpty())
+                write(shown(label), label->palette().color(label->foregroundRole()), pixelsOf(label->font()),
+                    label->objectName() + QLatin1Char(':') + label->text().left(24));
+        }
+        for (Button* button : window_->findChildren<Button*>()) {
+            if (const std::optional<QString> title = button->currentTitle(); title && !title->trimmed().isEmpty())
+                write(shown(button), button->currentTitleColor(), pixelsOf(button->font()),
+                    button->objectName() + QLatin1Char(':') + title->left(24));
+        }
+        for (TabBar* bar : window_->findChildren<TabBar*>()) {
+            const QRect barArea = shown(bar);
+            for (int index = 0; !barArea.isEmpty() && index < bar->count(); ++index) {
+                const QRect line = bar->titleRect(index);
+                const QRect title(bar->mapTo(window_.get(), line.topLeft()), line.size());
+                write(title & barArea, bar->itemColor(index), TabBar::titlePixelSize,
+                    QStringLiteral("tab:") + bar->itemTitle(index));
+            }
+        }
     }
 
     [[nodiscard]] int saved() const { return saved_; }
@@ -254,6 +311,17 @@ public:
         shoot(name + QStringLiteral("_game_listening"));
         waitForAnswers(game);
         shoot(name + QStringLiteral("_game"));
+        // The time bar part-way up: two fifths of the answer time gone.
+        if (const double limit = game->gameConfig()->timeToAnswer; limit > 0) {
+            advance(limit * 0.4);
+            shoot(name + QStringLiteral("_game_time_running"));
+        }
+        // The window made wider and shorter in the middle of the question, then as it was.
+        window_->resize(size_.width() + 360, std::max(Window::minimumSize.height(), size_.height() - 180));
+        advance(0.5);
+        shoot(name + QStringLiteral("_game_resized"));
+        window_->resize(size_);
+        advance(0.5);
         answer(game, false);
         advance(0.15);
         shoot(name + QStringLiteral("_game_wrong"));

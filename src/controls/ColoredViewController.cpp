@@ -1,6 +1,7 @@
 #include "controls/ColoredViewController.h"
 
 #include "controls/ThemeBackground.h"
+#include "controls/ThemeBackgroundView.h"
 
 void ColoredViewController::viewDidLoad()
 {
@@ -14,7 +15,7 @@ void ColoredViewController::setupBackground()
     View::setBackgroundColor(root, QColor(Qt::transparent));
     if (colorImageView_)
         return;
-    colorImageView_ = new ImageView;
+    colorImageView_ = new ThemeBackgroundView;
     colorImageView_->setObjectName(QStringLiteral("colorImageView"));
     colorImageView_->setContentMode(ImageView::ContentMode::scaleToFill);
     View::addSubview(root, colorImageView_);

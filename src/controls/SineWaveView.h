@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 // A sine-wave animation view: one bold primary wave and fainter secondary waves, their height set
@@ -36,6 +37,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The rows the waves may cover at the current level.
+    [[nodiscard]] QRect waveBand() const;
+
     QColor waveColor_ = Qt::white;
     double primaryWaveLineWidth_ = 3.0;
     double secondaryWaveLineWidth_ = 1.0;
@@ -46,4 +50,5 @@ private:
     double density_ = 4.0;
     double amplitude_ = 1.0;
     double phase_ = 0;
+    QImage layer_;
 };

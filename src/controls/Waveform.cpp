@@ -11,20 +11,14 @@ Waveform::Waveform(QWidget* parent)
 {
 }
 
-Waveform::~Waveform()
-{
-    if (displayLink_)
-        Scheduler::main().removeFrameCallback(*displayLink_);
-}
+Waveform::~Waveform() { stopFrames(); }
 
 void Waveform::awakeFromNib() { setup(); }
 
 void Waveform::setup()
 {
-    if (displayLink_)
+    if (waveformView_)
         return;
-    displayLink_ = Scheduler::main().addFrameCallback([this](double) { updateWaveformView(); });
-
     waveformView_ = new SineWaveView(this);
     waveformView_->setGeometry(rect());
     waveformView_->setWaveColor(Qt::white);
@@ -35,6 +29,8 @@ void Waveform::setup()
     waveformView_->show();
 
     View::setBackgroundColor(this, QColor(Qt::transparent));
+    // The wave view starts out full; the control starts out at rest.
+    updateWaveformView();
 }
 
 void Waveform::pulse(double duration)
@@ -44,13 +40,28 @@ void Waveform::pulse(double duration)
     animating_ = true;
     // A pulse at least one frame long: the fall divides by its frame count.
     const int fallingFrames = std::max(1, int(duration * 60));
+    startFrames();
     delay(risingFrames / 60.0, [self = QPointer<Waveform>(this), fallingFrames] {
         if (!self)
             return;
         self->numberOfAnimationFrames_ = fallingFrames;
         self->increasing_ = false;
         self->animating_ = true;
+        self->startFrames();
     });
+}
+
+void Waveform::startFrames()
+{
+    if (!displayLink_)
+        displayLink_ = Scheduler::main().addFrameCallback([this](double) { updateWaveformView(); });
+}
+
+void Waveform::stopFrames()
+{
+    if (displayLink_)
+        Scheduler::main().removeFrameCallback(*displayLink_);
+    displayLink_.reset();
 }
 
 void Waveform::updateWaveformView()
@@ -66,6 +77,9 @@ void Waveform::updateWaveformView()
     }
     if (waveformView_)
         waveformView_->updateWithLevel(currentAmplitude_);
+    // Flat now, and flat until the next pulse.
+    if (!animating_ && currentAmplitude_ <= minAmplitude)
+        stopFrames();
 }
 
 void Waveform::tapAction()
@@ -88,7 +102,7 @@ void Waveform::layoutSubviews()
 
 void Waveform::mousePressEvent(QMouseEvent* event)
 {
-    tapStarted_ = displayLink_ && View::isUserInteractionEnabled(this) && event->button() == Qt::LeftButton;
+    tapStarted_ = waveformView_ && View::isUserInteractionEnabled(this) && event->button() == Qt::LeftButton;
     event->setAccepted(tapStarted_);
 }
 

@@ -8,6 +8,8 @@ class WaveformDelegate;
 
 // The wave the game screen shows while a question sounds: a pulse swells it quickly and lets it die
 // away, stepped frame by frame by the scheduler's frame clock; a tap asks the delegate to replay.
+// Once the wave lies flat it leaves the frame clock until the next pulse: a flat line looks the same
+// at every phase, and redrawing it would repaint the screen behind it at every frame.
 class Waveform : public View {
     Q_OBJECT
 
@@ -26,6 +28,8 @@ public:
     [[nodiscard]] bool increasing() const { return increasing_; }
     [[nodiscard]] bool animating() const { return animating_; }
     [[nodiscard]] WaveformDelegate* delegate() const { return delegate_; }
+    // Whether the control is stepped by the frame clock now: from a pulse until the wave lies flat.
+    [[nodiscard]] bool isSteppedByFrames() const { return displayLink_.has_value(); }
     // Not owned: the screen that owns the control.
     void setDelegate(WaveformDelegate* delegate) { delegate_ = delegate; }
 
@@ -45,6 +49,9 @@ protected:
     virtual void layoutSubviews();
 
 private:
+    void startFrames();
+    void stopFrames();
+
     SineWaveView* waveformView_ = nullptr;
     int numberOfAnimationFrames_ = risingFrames;
     double currentAmplitude_ = 0;

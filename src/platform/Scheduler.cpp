@@ -90,6 +90,12 @@ void Scheduler::removeFrameCallback(Id id)
     frameCallbacks_.erase(id);
 }
 
+std::size_t Scheduler::frameCallbackCount() const
+{
+    std::lock_guard lock(mutex_);
+    return frameCallbacks_.size();
+}
+
 void Scheduler::clearAll()
 {
     tasks_.clear();

@@ -36,6 +36,8 @@ public:
     // Called once per display frame while registered, with the current time.
     Id addFrameCallback(FrameCallback callback);
     void removeFrameCallback(Id id);
+    // How many frame callbacks are registered: none while nothing on screen moves.
+    [[nodiscard]] std::size_t frameCallbackCount() const;
 
     // Virtual clock control (tests). Switching clocks drops every pending task and frame callback.
     void useVirtualClock();

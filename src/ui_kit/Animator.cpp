@@ -169,6 +169,8 @@ void Animator::step()
         return;
     }
     stepping_ = true;
+    timeMoved_ = false;
+    stepClock_ = Scheduler::main().now();
     constexpr int maximumPasses = 8;
     for (int pass = 0; pass < maximumPasses; ++pass) {
         stepRequested_ = false;
@@ -193,6 +195,10 @@ void Animator::stepOnce()
             continue;
         }
         const double now = localTime(property.binding.view);
+        if (now != property.steppedAt) {
+            timeMoved_ = true;
+            property.steppedAt = now;
+        }
         // Start the tracks whose delay has passed, each from what was shown just before it.
         for (std::size_t i = 0; i < property.tracks.size(); ++i) {
             Track& track = property.tracks[i];
@@ -345,10 +351,19 @@ void Animator::ensureFrameCallback()
     if (properties_.empty())
         return;
     frameCallback_ = Scheduler::main().addFrameCallback([this](double) {
+        // Compared with the last step of any kind: one made at this same moment (an animation
+        // started by a task due now) finds no time moved on, paused or not.
+        const bool clockMoved = Scheduler::main().now() != stepClock_;
         step();
-        if (properties_.empty() && frameCallback_) {
+        if ((properties_.empty() || (clockMoved && !timeMoved_)) && frameCallback_) {
             Scheduler::main().removeFrameCallback(*frameCallback_);
             frameCallback_.reset();
         }
     });
+}
+
+void Animator::timingChanged()
+{
+    if (!properties_.empty())
+        ensureFrameCallback();
 }

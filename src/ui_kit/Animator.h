@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,6 +80,9 @@ public:
 
     // Steps every track to the current time; the frame clock calls it, tests may too.
     void step();
+    // Called when the timing of a layer changes (its speed, time offset or begin time): tracks
+    // that stood still with a paused layer may move again.
+    void timingChanged();
 
     [[nodiscard]] std::size_t activeTrackCount() const;
 
@@ -108,6 +112,8 @@ private:
     struct Property {
         Binding binding;
         std::vector<Track> tracks;
+        // The view's local time at the last step.
+        double steppedAt = std::numeric_limits<double>::quiet_NaN();
     };
     using Key = std::pair<QObject*, int>;
 
@@ -123,6 +129,10 @@ private:
     bool suspended_ = false;
     bool stepping_ = false;
     bool stepRequested_ = false;
+    // Whether the last step found the time of any animated view moved on. Where none did (their
+    // layers are paused), nothing can change until a layer's timing does: the frame clock is left.
+    bool timeMoved_ = false;
+    double stepClock_ = std::numeric_limits<double>::quiet_NaN();
     std::map<Key, Property> properties_;
     std::uint64_t nextSerial_ = 1;
     std::optional<std::uint64_t> frameCallback_;

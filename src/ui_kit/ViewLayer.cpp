@@ -268,9 +268,23 @@ void ViewLayer::setShadowRadius(double radius)
         effect_->boundsChanged();
 }
 
-void ViewLayer::setSpeed(double speed) { speed_ = speed; }
-void ViewLayer::setTimeOffset(double offset) { timeOffset_ = offset; }
-void ViewLayer::setBeginTime(double time) { beginTime_ = time; }
+void ViewLayer::setSpeed(double speed)
+{
+    speed_ = speed;
+    Animator::shared().timingChanged();
+}
+
+void ViewLayer::setTimeOffset(double offset)
+{
+    timeOffset_ = offset;
+    Animator::shared().timingChanged();
+}
+
+void ViewLayer::setBeginTime(double time)
+{
+    beginTime_ = time;
+    Animator::shared().timingChanged();
+}
 
 double ViewLayer::localTime(const QWidget* widget)
 {

@@ -1,50 +1,21 @@
 #include "ui_kit/VisualEffectView.h"
 
-#include "platform/DispatchQueue.h"
 #include "ui_kit/Animator.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
-// Set while the picture behind a blur is being drawn, so that no blur draws itself into it.
-bool drawingBackdrop = false;
-
-// Draws what lies behind `view` in its window: each ancestor's own content and, at every level,
-// the widgets stacked below the one that leads to `view`. Widgets in front of it (the blurred
-// screen's own labels, buttons and animations) stay out of the picture.
-void renderBehind(QPainter& painter, QWidget* top, QWidget* view, QPoint origin)
-{
-    QList<QWidget*> path;
-    for (QWidget* widget = view; widget && widget != top; widget = widget->parentWidget())
-        path.prepend(widget);
-    QWidget* level = top;
-    for (QWidget* next : path) {
-        const auto at = [&](QWidget* widget) { return widget->mapTo(top, QPoint(0, 0)) - origin; };
-        level->render(&painter, at(level), QRegion(),
-            level == top ? QWidget::RenderFlags(QWidget::DrawWindowBackground) : QWidget::RenderFlags());
-        for (QObject* child : level->children()) {
-            auto* widget = qobject_cast<QWidget*>(child);
-            if (!widget || widget->isWindow())
-                continue;
-            if (widget == next)
-                break;
-            if (widget->isVisible())
-                widget->render(&painter, at(widget), QRegion(), QWidget::DrawChildren);
-        }
-        level = next;
-    }
-}
-
 // The blur shrinks the picture behind it to a twelfth and grows it again: cheap, and smooth enough
-// for a frosted pane. What lies behind is drawn at a quarter of its size to begin with, since the
-// blur is worked out again after every repaint (a rain of confetti above it repaints it at every
-// frame) and needs no finer picture.
+// for a frosted pane.
 constexpr int blurRadius = 12;
-constexpr double coarseScale = 0.25;
+
 }
 
 VisualEffectView::VisualEffectView(std::optional<BlurEffectStyle> effect, QWidget* parent)
@@ -75,55 +46,100 @@ void VisualEffectView::setEffect(std::optional<BlurEffectStyle> effect)
     Animator::shared().propertyChanged(binding, before);
 }
 
-void VisualEffectView::refreshBackdrop()
+void VisualEffectView::paintEvent(QPaintEvent* event)
 {
-    refreshPending_ = false;
-    if (!isVisible() || shown_ <= 0)
+    if (shown_ <= 0)
         return;
-    QWidget* top = window();
-    const QPoint origin = mapTo(top, QPoint(0, 0));
-    QImage picture(
-        QSize(std::max(1, int(std::ceil(width() * coarseScale))), std::max(1, int(std::ceil(height() * coarseScale)))),
-        QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::white);
-    drawingBackdrop = true;
-    {
-        QPainter painter(&picture);
-        // Scaled to fill the rounded-up picture exactly: a strip left white at the far edge would
-        // light up the pane's last blurred column.
-        painter.scale(double(picture.width()) / std::max(1, width()), double(picture.height()) / std::max(1, height()));
-        renderBehind(painter, top, this, origin);
-    }
-    drawingBackdrop = false;
-    const QImage blurred = picture.scaled(QSize(std::max(1, width() / blurRadius), std::max(1, height() / blurRadius)),
-        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const qreal scale = devicePixelRatioF();
-    const QSize pixels = size() * scale;
-    // Grown again only when it changed: most refreshes find the same picture behind.
-    if (blurred == blurred_ && backdrop_.size() == pixels)
-        return;
-    blurred_ = blurred;
-    backdrop_ = blurred.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    backdrop_.setDevicePixelRatio(scale);
-    update();
-}
-
-void VisualEffectView::paintEvent(QPaintEvent*)
-{
-    if (drawingBackdrop || shown_ <= 0)
-        return;
-    // Whatever made this repaint may have changed what lies behind: look again after this paint.
-    if (!refreshPending_) {
-        refreshPending_ = true;
-        QPointer<VisualEffectView> self(this);
-        DispatchQueue::main([self] {
-            if (self)
-                self->refreshBackdrop();
-        });
-    }
     QPainter painter(this);
+    // Worked out again only when what lies behind changed: a repaint made by something in front of
+    // the pane (a rain of confetti, a button fading in) finds the same picture behind it.
+    if (readBehind(painter, event->region()))
+        blurBehind(event->region());
     painter.setOpacity(shown_);
     if (!backdrop_.isNull())
-        painter.drawImage(rect(), backdrop_);
+        painter.drawImage(QPointF(visible_.topLeft()), backdrop_);
     painter.fillRect(rect(), QColor(255, 255, 255, 60));
+}
+
+bool VisualEffectView::readBehind(QPainter& painter, const QRegion& region)
+{
+    QBackingStore* store = backingStore();
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!store || !engine || engine->paintDevice() != store->paintDevice()
+        || store->paintDevice()->devType() != QInternal::Image)
+        return false;
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale)
+        return false;
+    const auto& picture = *static_cast<const QImage*>(store->paintDevice());
+    const QRect visible = visibleRegion().boundingRect();
+    const QRect pixels = toDevice.mapRect(QRectF(visible)).toAlignedRect() & picture.rect();
+    const QPoint windowOffset = mapTo(window(), QPoint(0, 0));
+    bool changed = false;
+    if (visible != visible_ || windowOffset != windowOffset_ || behind_.size() != pixels.size()
+        || behind_.format() != picture.format()) {
+        visible_ = visible;
+        windowOffset_ = windowOffset;
+        behind_ = QImage(pixels.size(), picture.format());
+        behind_.setDevicePixelRatio(toDevice.m11());
+        behind_.fill(Qt::white);
+        blurred_ = QImage();
+        backdrop_ = QImage();
+        changed = true;
+    }
+    if (behind_.isNull())
+        return false;
+    const int bytesPerPixel = picture.depth() / 8;
+    for (const QRect& rect : region& visible) {
+        const QRect source = toDevice.mapRect(QRectF(rect)).toAlignedRect() & pixels;
+        const auto bytes = static_cast<std::size_t>(source.width() * bytesPerPixel);
+        for (int y = source.top(); y <= source.bottom(); ++y) {
+            const uchar* from = picture.constScanLine(y) + source.left() * bytesPerPixel;
+            uchar* to = behind_.scanLine(y - pixels.top()) + (source.left() - pixels.left()) * bytesPerPixel;
+            if (std::memcmp(from, to, bytes) != 0) {
+                std::memcpy(to, from, bytes);
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+void VisualEffectView::blurBehind(const QRegion& painted)
+{
+    emit backdropChanged();
+    const QSize cells(std::max(1, visible_.width() / blurRadius), std::max(1, visible_.height() / blurRadius));
+    const QImage blurred = behind_.scaled(cells, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QRect changedCells;
+    if (blurred_.size() != blurred.size() || blurred_.format() != blurred.format()) {
+        changedCells = blurred.rect();
+    } else {
+        const int bytesPerPixel = blurred.depth() / 8;
+        for (int y = 0; y < cells.height(); ++y) {
+            const uchar* now = blurred.constScanLine(y);
+            const uchar* before = blurred_.constScanLine(y);
+            for (int x = 0; x < cells.width(); ++x) {
+                if (std::memcmp(now + x * bytesPerPixel, before + x * bytesPerPixel, bytesPerPixel) != 0)
+                    changedCells |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (changedCells.isEmpty())
+        return;
+    blurred_ = blurred;
+    backdrop_ = blurred.scaled(behind_.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    backdrop_.setDevicePixelRatio(behind_.devicePixelRatio());
+    // Growing the blur blends each cell into its neighbours: they change too. What this paint does
+    // not cover is repainted next.
+    const double cellWidth = double(visible_.width()) / cells.width();
+    const double cellHeight = double(visible_.height()) / cells.height();
+    const QRect area = QRectF(visible_.left() + (changedCells.left() - 1) * cellWidth,
+                           visible_.top() + (changedCells.top() - 1) * cellHeight,
+                           (changedCells.width() + 2) * cellWidth, (changedCells.height() + 2) * cellHeight)
+                           .toAlignedRect()
+        & visible_;
+    const QRegion rest = QRegion(area) - painted;
+    if (!rest.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, rest] { update(rest); }, Qt::QueuedConnection);
 }

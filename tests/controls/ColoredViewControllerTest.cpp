@@ -1,8 +1,9 @@
 #include "controls/ColoredViewController.h"
-#include "ui_kit/ImageView.h"
-#include "platform/Scheduler.h"
 #include "TemporarySettings.h"
 #include "controls/ThemeBackground.h"
+#include "controls/ThemeBackgroundView.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/ImageView.h"
 #include "ui_kit/Window.h"
 
 #include <QDir>
@@ -71,6 +72,33 @@ private slots:
         QCOMPARE(shown(first), themeColor(0));
         QCOMPARE(View::backgroundColor(screen.view())->alpha(), 0);
         QCOMPARE(View::subviews(screen.view()).first(), first);
+    }
+
+    // Stretching the whole picture smoothly is the dearest part of a repaint: it is done once per
+    // size, not at every repaint.
+    void backgroundStretchedOncePerSize()
+    {
+        Window window;
+        auto* screen = new ColoredViewController;
+        window.setRootViewController(screen);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* background = qobject_cast<ThemeBackgroundView*>(screen->colorImageView());
+        QVERIFY(background);
+        background->repaint();
+        const QImage first = background->stretchedImage();
+        QCOMPARE(first.size(), window.size() * window.devicePixelRatio());
+
+        for (int frame = 0; frame < 3; ++frame)
+            background->repaint();
+        QCOMPARE(background->stretchedImage().cacheKey(), first.cacheKey());
+
+        window.resize(window.width() + 40, window.height() - 30);
+        background->repaint();
+        const QImage resized = background->stretchedImage();
+        QCOMPARE(resized.size(), window.size() * window.devicePixelRatio());
+        background->repaint();
+        QCOMPARE(background->stretchedImage().cacheKey(), resized.cacheKey());
     }
 
     void missingThemeFallsBackToTheFirst()

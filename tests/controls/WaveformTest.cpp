@@ -1,7 +1,7 @@
 #include "controls/Waveform.h"
-#include "platform/Scheduler.h"
 #include "controls/SineWaveView.h"
 #include "controls/WaveformDelegate.h"
+#include "platform/Scheduler.h"
 
 #include <QApplication>
 #include <QTest>
@@ -105,13 +105,42 @@ private slots:
         QCOMPARE(waveform.numberOfAnimationFrames(), 180);
     }
 
-    void wavesMoveEveryFrameAlsoAtRest()
+    // A flat wave looks the same at every phase: the control leaves the frame clock, and nothing is
+    // redrawn until the next pulse.
+    void leavesTheFrameClockOnceFlat_data()
     {
+        QTest::addColumn<QList<int>>("pulseFrames");
+        QTest::addColumn<int>("framesAfter");
+        QTest::newRow("never pulsed") << QList<int> {} << 0;
+        QTest::newRow("a pulse died away") << QList<int> { 0 } << 200;
+        QTest::newRow("a second pulse during the rise") << QList<int> { 0, 6 } << 200;
+        QTest::newRow("a second pulse during the fall") << QList<int> { 0, 100 } << 200;
+    }
+
+    void leavesTheFrameClockOnceFlat()
+    {
+        QFETCH(QList<int>, pulseFrames);
+        QFETCH(int, framesAfter);
         Waveform waveform;
         waveform.awakeFromNib();
+        int frame = 0;
+        for (int at : pulseFrames) {
+            runFrames(waveform, at - frame);
+            frame = at;
+            waveform.pulse(3.0);
+            QVERIFY(waveform.isSteppedByFrames());
+        }
+        runFrames(waveform, framesAfter);
+
+        QVERIFY(!waveform.animating());
+        QVERIFY(!waveform.isSteppedByFrames());
+        QCOMPARE(Scheduler::main().frameCallbackCount(), std::size_t(0));
         const double phase = waveform.waveformView()->phase();
-        runFrames(waveform, 3);
-        QCOMPARE(waveform.waveformView()->phase(), phase - 3.0);
+        const double level = waveform.currentAmplitude();
+        runFrames(waveform, 30);
+        QCOMPARE(waveform.waveformView()->phase(), phase);
+        QCOMPARE(waveform.currentAmplitude(), level);
+        QCOMPARE(waveform.waveformView()->amplitude(), 0.0);
     }
 
     void tapsReachTheDelegateWithoutChangingTheRamp()

@@ -205,6 +205,33 @@ private slots:
         QCOMPARE(constraint->presentationConstant(), 100.0);
     }
 
+    // Animations held by a paused layer leave the frame clock, and take it again when it resumes.
+    void pausedLayerLeavesTheFrameClockUntilItResumes()
+    {
+        View parent;
+        auto* bar = new View(&parent);
+        auto* constraint = new LayoutConstraint(bar);
+        View::animate(2.0, 0, AnimationOption::curveLinear, [&] { constraint->setConstant(100); });
+        Scheduler::main().advance(1.0);
+        QCOMPARE(Scheduler::main().frameCallbackCount(), std::size_t(1));
+        ViewLayer& layer = View::layer(bar);
+        layer.setTimeOffset(ViewLayer::localTime(bar));
+        layer.setSpeed(0);
+        Scheduler::main().advance(2 * Scheduler::frameInterval);
+        QCOMPARE(Scheduler::main().frameCallbackCount(), std::size_t(0));
+
+        const double offset = layer.timeOffset();
+        layer.setSpeed(1);
+        layer.setTimeOffset(0);
+        layer.setBeginTime(layer.parentTime() - offset);
+        QCOMPARE(Scheduler::main().frameCallbackCount(), std::size_t(1));
+        Scheduler::main().advance(0.5);
+        QVERIFY(std::abs(constraint->presentationConstant() - 75) < 1);
+        Scheduler::main().advance(0.6);
+        QCOMPARE(constraint->presentationConstant(), 100.0);
+        QCOMPARE(Scheduler::main().frameCallbackCount(), std::size_t(0));
+    }
+
     void touchesPassThroughInvisibleOrDisabledViews_data()
     {
         QTest::addColumn<double>("containerAlpha");

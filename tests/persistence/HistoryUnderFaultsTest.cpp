@@ -18,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <csignal>
 #include <map>
 #include <sqlite3.h>
@@ -353,13 +351,7 @@ private slots:
         runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
         const QString database = laptop.data.filePath(QStringLiteral("default.sqlite"));
         if (closedCleanly) {
-            // The last connection to close copies the log into the file and removes it.
-            sqlite3* handle = nullptr;
-            QCOMPARE(sqlite3_open_v2(QFile::encodeName(database).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr),
-                SQLITE_OK);
-            QCOMPARE(sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr), SQLITE_OK);
-            QCOMPARE(sqlite3_close(handle), SQLITE_OK);
-            QVERIFY(!QFileInfo::exists(database + QStringLiteral("-wal")));
+            QVERIFY(moveLogIntoFile(database));
             QVERIFY(!QFileInfo::exists(database + QStringLiteral("-shm")));
         }
         const QString target = wholeFolder ? laptop.data.path() : database;

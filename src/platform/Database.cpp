@@ -100,6 +100,11 @@ std::pair<int, QString> probe(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return { SQLITE_OK, {} };
+    // Reading a file this process may not write would have the engine create its log and index
+    // files with the file's read-only mode, and they would keep it unwritable once the user has
+    // made it writable again. Such a file is refused as it is opened, and checked once it can be.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
+        return { SQLITE_READONLY, {} };
     sqlite3* opened = nullptr;
     const int code = sqlite3_open_v2(
         QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -168,7 +173,7 @@ std::unique_ptr<Database> Database::openUndamaged(const QString& path)
             if (isDamage(code))
                 keepDamagedFileAside(path, cause);
             // A file another connection holds busy for a moment is checked at the next opening.
-            if (!isBusy(code))
+            if (!isBusy(code) && code != SQLITE_READONLY)
                 checkedPaths().insert(path);
         }
     }

@@ -333,31 +333,40 @@ private slots:
     void readOnlyDatabaseStopsBeforeAnyUpload_data()
     {
         QTest::addColumn<bool>("wholeFolder");
-        QTest::newRow("read-only database file") << false;
-        QTest::newRow("read-only data folder") << true;
+        QTest::addColumn<bool>("closedCleanly");
+        QTest::newRow("read-only database file") << false << false;
+        // No log beside the file: a refused start must not leave one that keeps it unwritable.
+        QTest::newRow("read-only database file, closed cleanly") << false << true;
+        QTest::newRow("read-only data folder") << true << false;
     }
 
     void readOnlyDatabaseStopsBeforeAnyUpload()
     {
         QFETCH(bool, wholeFolder);
+        QFETCH(bool, closedCleanly);
         if (!permissionsApply_)
             QSKIP("file permissions do not apply to this process");
         constexpr int games = 10;
         Machine laptop;
         runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
-        const QString target
-            = wholeFolder ? laptop.data.path() : laptop.data.filePath(QStringLiteral("default.sqlite"));
+        const QString database = laptop.data.filePath(QStringLiteral("default.sqlite"));
+        if (closedCleanly) {
+            QVERIFY(moveLogIntoFile(database));
+            QVERIFY(!QFileInfo::exists(database + QStringLiteral("-shm")));
+        }
+        const QString target = wholeFolder ? laptop.data.path() : database;
         const QFileDevice::Permissions writable = QFile::permissions(target);
         QVERIFY(QFile::setPermissions(target, writable & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
         const Outcome refused = run(laptop, { QStringLiteral("--permissions-apply"), QStringLiteral("sync") });
-        QFile::setPermissions(target, writable);
+        QVERIFY(QFile::setPermissions(target, writable));
         QCOMPARE(refused.status, QProcess::NormalExit);
         QVERIFY(refused.exitCode != 0);
         QCOMPARE(errorLines(refused.errors).size(), 1);
         QVERIFY2(refused.errors.contains(QStringLiteral("read-only")), qPrintable(refused.errors));
         QVERIFY(QDir(cloudFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-        runToTheEnd(laptop, { QStringLiteral("sync") });
+        // The same user, once the permission is back, syncs everything.
+        runToTheEnd(laptop, { QStringLiteral("--permissions-apply"), QStringLiteral("sync") });
         verifyWholeAndSynced(holdings(laptop), games, cloudRecords());
     }
 

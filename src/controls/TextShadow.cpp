@@ -50,23 +50,33 @@ private:
                 = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
             painter.setPen(Qt::black);
             painter.drawText(area, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(QRect(QPoint(0, 0), label->size()), Qt::black);
         }
         QPainter painter(label);
-        // Each copy darkens a little; where many overlap, right at the letters, the rim is darkest.
-        for (int dy = -3; dy <= 3; ++dy) {
-            for (int dx = -3; dx <= 3; ++dx) {
-                const int distance = dx * dx + dy * dy;
-                if (distance == 0 || distance > 9)
-                    continue;
-                painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
-                painter.drawImage(QPointF(dx, dy + 0.5), letters);
-            }
-        }
+        paintTextRim(painter, letters);
     }
 };
 
+}
+
+void paintTextRim(QPainter& painter, QImage letters)
+{
+    {
+        QPainter tint(&letters);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(letters.rect(), Qt::black);
+    }
+    painter.save();
+    // Each copy darkens a little; where many overlap, right at the letters, the rim is darkest.
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            const int distance = dx * dx + dy * dy;
+            if (distance == 0 || distance > 9)
+                continue;
+            painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
+            painter.drawImage(QPointF(dx, dy + 0.5), letters);
+        }
+    }
+    painter.restore();
 }
 
 void addTextShadow(QLabel* label)

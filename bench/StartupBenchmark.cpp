@@ -37,7 +37,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double windowGoalMilliseconds = 100;
-constexpr double firstFrameGoalMilliseconds = 130;
+constexpr double firstFrameGoalMilliseconds = 45;
 constexpr double restGoalMebibytes = 60;
 constexpr double gameGoalMebibytes = 100;
 // Set in the environment of the measured process, which then runs the program instead of the
@@ -240,7 +240,11 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     state.counters["rss_mib"] = benchmark::Counter(residentMebibytes, benchmark::Counter::kAvgIterations);
     state.counters["window_goal_ms"] = windowGoalMilliseconds;
     state.counters["frame_goal_ms"] = firstFrameGoalMilliseconds;
-    state.SetLabel("fresh process to first painted frame, goal under 130 ms (window under 100 ms)");
+    // The program measured here is this one, which holds velk's code and the benchmark's: the goal is
+    // judged on the real velk, timed from outside (FirstFrameBenchmark).
+    state.SetLabel(
+        "fresh process to first painted frame, seen from inside; goal under 45 ms from outside (window under "
+        "100 ms)");
 }
 BENCHMARK(BM_ColdStartToFirstFrame)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,10 @@ foreach(line ${velk_image_lines})
         continue()
     endif()
     list(APPEND velk_images "${VELK_BUNDLE_DIR}/${name}.png" "${VELK_BUNDLE_DIR}/${name}@2x.png")
+    # The theme backgrounds also as the pixels the program maps at start-up.
+    if(name MATCHES "^theme[0-9]+$")
+        list(APPEND velk_images "${VELK_BUNDLE_DIR}/${name}.pixels" "${VELK_BUNDLE_DIR}/${name}@2x.pixels")
+    endif()
 endforeach()
 
 add_custom_command(

@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "app/FirstFrame.h"
+
 #include "persistence/CloudKitManager.h"
 #include "persistence/DataManager.h"
 #include "platform/UserDefaults.h"
@@ -16,8 +18,12 @@ bool AppDelegate::didFinishLaunchingWithOptions()
 {
     UserDefaults::standard().set(QStringLiteral("hasPlayedGameSinceLaunch"), false);
     setupRootViewController();
-    static_cast<void>(DataManager::shared());
-    CloudKitManager::shared();
+    // Neither manager is needed for the first frame, and opening the database and the cloud folder
+    // would only hold it back; they come right after it, well before a game can end.
+    FirstFrame::after(window_, this, [] {
+        static_cast<void>(DataManager::shared());
+        CloudKitManager::shared();
+    });
     return true;
 }
 

@@ -7,7 +7,7 @@
 
 // Starts the program: clears the per-run game flag, installs the first screen ("main" once the
 // tutorial has been seen, the onboarding "confetti" before) and brings up the data and cloud-sync
-// managers.
+// managers once the window's first frame is on the screen.
 class AppDelegate : public QObject {
     Q_OBJECT
 

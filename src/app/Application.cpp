@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationActivation.h"
 #include "app/CommandLine.h"
+#include "app/FirstFrame.h"
 #include "app/MainStoryboard.h"
 #include "app/MessageBoxPresenter.h"
 #include "platform/AppPaths.h"
@@ -15,6 +16,7 @@
 #include "platform/Scheduler.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
+#include "ui_kit/ImageHelpers.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/ViewController.h"
 #include "ui_kit/Window.h"
@@ -25,11 +27,14 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QPointer>
+#include <QPixmap>
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -61,16 +66,14 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
         applicationArgv.push_back(argument.data());
     applicationArgv.push_back(nullptr);
     int applicationArgc = int(applicationArguments.size());
+    // The system's font configuration is read on a thread of its own while the application connects
+    // to the display: the first text needs it, and reading it takes about as long as connecting.
+    std::thread(&FcInit).detach();
     QApplication application(applicationArgc, applicationArgv.data());
+    DispatchQueue::global(DispatchQueue::QoS::userInitiated, &prepareImageReading);
     QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
     // Ties the window to the installed desktop entry (its name and icon in docks and task switchers).
     QGuiApplication::setDesktopFileName(QStringLiteral("velk"));
-    QIcon icon;
-    for (const QString& name : { QStringLiteral("velk_icon"), QStringLiteral("velk_icon@2x") }) {
-        if (const auto file = Bundle::main().path(name, QStringLiteral("png")))
-            icon.addFile(*file);
-    }
-    QApplication::setWindowIcon(icon);
     // A stop or a notice is shown in a box where there is a display, except in the runs that end
     // on their own (a screenshot, the root screen's name), which nobody is there to answer.
     if (!options.printRootScreen && !options.screenshotFile)
@@ -83,6 +86,15 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
 
     LaunchedApplication launched(std::unique_ptr<AppDelegate>(makeDelegate()), options.themeIndex);
     Window& window = launched.window();
+    // The window's own icon is for docks and task switchers, not for the first frame.
+    FirstFrame::after(&window, &window, [] {
+        QIcon icon;
+        for (const QString& name : { QStringLiteral("velk_icon"), QStringLiteral("velk_icon@2x") }) {
+            if (const auto file = Bundle::main().path(name, QStringLiteral("png")))
+                icon.addPixmap(QPixmap::fromImage(readPng(*file)));
+        }
+        QApplication::setWindowIcon(icon);
+    });
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
         window.showNormal();
         window.raise();
@@ -125,7 +137,6 @@ bool LaunchedApplication::prepare(std::optional<int> themeIndex)
 LaunchedApplication::LaunchedApplication(std::unique_ptr<AppDelegate> delegate, std::optional<int> themeIndex)
     : prepared_(prepare(themeIndex))
     , delegate_(std::move(delegate))
-    , activation_(delegate_.get())
 {
     delegate_->setWindow(&window_);
     delegate_->didFinishLaunchingWithOptions();
@@ -136,14 +147,15 @@ LaunchedApplication::LaunchedApplication(std::unique_ptr<AppDelegate> delegate, 
     });
     // Pending reminders are shown as desktop notifications for as long as the program runs.
     LocalNotificationCenter::current().startDelivering();
-    // The window's application state need not change at start-up; the first activation is posted
-    // here so that the first sync runs once the root screen is in place.
-    DispatchQueue::main([activation = QPointer<ApplicationActivation>(&activation_)] {
-        if (activation)
-            activation->activateIfNeeded();
+    // Once the first frame is on the screen and the delegate's managers are up (its steps come
+    // first): the life-cycle events, which start with the first activation and so the first sync,
+    // whether or not the window's application state changes at start-up; and route changes
+    // (headphones, another default output), posted for as long as the program runs.
+    FirstFrame::after(&window_, &window_, [this] {
+        activation_ = std::make_unique<ApplicationActivation>(delegate_.get());
+        activation_->activateIfNeeded();
+        audioRoute_.start();
     });
-    // Route changes (headphones, another default output) are posted for as long as the program runs.
-    audioRoute_.start();
 }
 
 LaunchedApplication::~LaunchedApplication()

@@ -11,7 +11,8 @@
 
 // One run of the program inside the application object that already exists: the window with the
 // first screen, the delegate told that launching has finished, the sound prepared for the first
-// game, reminders delivered, the first activation posted and audio routes watched. Its end is the
+// game, reminders delivered, and once the first frame is on the screen, the first activation
+// posted and audio routes watched. Its end is the
 // program's end: the delegate is told that it terminates and everything is let go. The translations,
 // fonts and shell screens are loaded at the first run of the process.
 class LaunchedApplication final {
@@ -30,7 +31,8 @@ private:
     [[maybe_unused]] bool prepared_;
     Window window_;
     std::unique_ptr<AppDelegate> delegate_;
-    ApplicationActivation activation_;
+    // Made once the first frame is on the screen.
+    std::unique_ptr<ApplicationActivation> activation_;
     AudioRouteMonitor audioRoute_;
 };
 

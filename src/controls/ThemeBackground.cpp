@@ -3,6 +3,7 @@
 #include "model/VelkUserDefaults.h"
 #include "platform/Bundle.h"
 #include "ui_kit/ImageHelpers.h"
+#include "ui_kit/PixelFile.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -14,27 +15,50 @@
 
 namespace {
 
-// The file of the theme picture for the scale, with the scale it was drawn at.
-std::optional<std::pair<QString, double>> themeFile(const Bundle& bundle, int themeIndex, double scale)
+// The theme picture drawn at one scale, as the build stores it: its pixels ready to be mapped, and
+// the same picture as a PNG (the one file of a bundle made by hand).
+struct ThemeFiles {
+    std::optional<QString> pixels;
+    std::optional<QString> png;
+    double scale;
+};
+
+// The files of the theme picture for the scale.
+std::optional<ThemeFiles> themeFiles(const Bundle& bundle, int themeIndex, double scale)
 {
     const QString name = themeImageName(themeIndex);
-    const auto sharp = bundle.path(name + QStringLiteral("@2x"), QStringLiteral("png"));
-    const auto plain = bundle.path(name, QStringLiteral("png"));
+    const auto drawnAt = [&](const QString& file, double drawnScale) -> std::optional<ThemeFiles> {
+        ThemeFiles files { bundle.path(file, PixelFile::type), bundle.path(file, QStringLiteral("png")), drawnScale };
+        if (!files.pixels && !files.png)
+            return std::nullopt;
+        return files;
+    };
+    const auto sharp = drawnAt(name + QStringLiteral("@2x"), 2.0);
+    const auto plain = drawnAt(name, 1.0);
     if (scale > 1 && sharp)
-        return std::pair(*sharp, 2.0);
+        return sharp;
     if (plain)
-        return std::pair(*plain, 1.0);
-    if (sharp)
-        return std::pair(*sharp, 2.0);
-    return std::nullopt;
+        return plain;
+    return sharp;
+}
+
+// The picture mapped from its pixels, else decoded from the PNG: a damaged pixel file costs time,
+// not the picture.
+QImage loadTheme(const ThemeFiles& files)
+{
+    QImage image = files.pixels ? PixelFile::map(*files.pixels) : QImage();
+    if (image.isNull() && files.png)
+        image = readPng(*files.png);
+    return image;
 }
 
 // The pictures decoded last, most recent first: the current theme and the one before it, which
 // the theme picker may go back to.
 class DecodedThemes {
 public:
-    QImage image(const QString& path, double scale)
+    QImage image(const ThemeFiles& files)
     {
+        const QString path = files.pixels ? *files.pixels : *files.png;
         std::lock_guard lock(mutex_);
         const auto found
             = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == path; });
@@ -42,10 +66,10 @@ public:
             std::rotate(entries_.begin(), found, found + 1);
             return entries_.front().second;
         }
-        QImage decoded(path);
+        QImage decoded = loadTheme(files);
         if (decoded.isNull())
             return decoded;
-        decoded.setDevicePixelRatio(scale);
+        decoded.setDevicePixelRatio(files.scale);
         entries_.insert(entries_.begin(), { path, decoded });
         if (entries_.size() > kept)
             entries_.pop_back();
@@ -75,8 +99,8 @@ double screenScale()
 
 QImage themeImage(const Bundle& bundle, int themeIndex, double scale)
 {
-    const auto file = themeFile(bundle, themeIndex, scale);
-    return file ? decodedThemes().image(file->first, file->second) : QImage();
+    const auto files = themeFiles(bundle, themeIndex, scale);
+    return files ? decodedThemes().image(*files) : QImage();
 }
 
 QImage themeBackgroundImage()
@@ -90,12 +114,20 @@ QImage themeBackgroundImage()
 
 std::optional<QColor> themeAverageColor(const Bundle& bundle, int themeIndex, double scale)
 {
-    const auto file = themeFile(bundle, themeIndex, scale);
-    if (!file)
+    const auto files = themeFiles(bundle, themeIndex, scale);
+    if (!files)
         return std::nullopt;
-    // Only the header chunks are read for the text; the pixels stay undecoded.
-    const QString stored = QImageReader(file->first).text(QLatin1String(averageColorKey));
-    if (const QColor color = QColor::fromString(stored); !stored.isEmpty() && color.isValid())
-        return color;
-    return averageColor(decodedThemes().image(file->first, file->second));
+    if (files->pixels) {
+        if (const auto stored = PixelFile::averageColor(*files->pixels))
+            return stored;
+    }
+    if (files->png) {
+        // Only the header chunks are read for the text; the pixels stay undecoded.
+        QImageReader reader(*files->png, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QString stored = reader.text(QLatin1String(averageColorKey));
+        if (const QColor color = QColor::fromString(stored); !stored.isEmpty() && color.isValid())
+            return color;
+    }
+    return averageColor(decodedThemes().image(*files));
 }

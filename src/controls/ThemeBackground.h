@@ -15,10 +15,11 @@ class Bundle;
 // build drew the image, so that nobody decodes the picture only to average it.
 inline constexpr const char* averageColorKey = "AverageColor";
 
-// The theme image of that index for a screen of `scale` (1, or 2 for sharper screens): the file
-// drawn for that scale when the bundle has one, else the other one. Each file is decoded once and
-// kept while it is the current theme. A null image when the bundle has no picture for the index.
-// Safe on any thread.
+// The theme image of that index for a screen of `scale` (1, or 2 for sharper screens): the picture
+// drawn for that scale when the bundle has one, else the other one. Its pixels are mapped from the
+// pixel file the build writes beside the PNG (see PixelFile), which leaves nothing to decode; the PNG
+// is decoded where there is none. Each picture is read once and kept while it is the current theme.
+// A null image when the bundle has no picture for the index. Safe on any thread.
 [[nodiscard]] QImage themeImage(const Bundle& bundle, int themeIndex, double scale);
 
 // The background image of the current theme ("themeIndex") for the screens' scale; the first
@@ -26,8 +27,8 @@ inline constexpr const char* averageColorKey = "AverageColor";
 [[nodiscard]] QImage themeBackgroundImage();
 
 // The average colour of the theme image of that index, as UIImage-style averaging of a 50 x 50
-// copy gives it: the value the build stored in the file when there is one, else computed from the
-// decoded picture. Nothing when the bundle has no picture for the index. Safe on any thread.
+// copy gives it: the value the build stored with the pixels or in the PNG when there is one, else
+// computed from the picture. Nothing when the bundle has no picture for the index. Safe on any thread.
 [[nodiscard]] std::optional<QColor> themeAverageColor(const Bundle& bundle, int themeIndex, double scale);
 
 // The scale of the screens the program shows its window on; 1 before there is a GUI.

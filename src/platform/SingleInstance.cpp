@@ -1,19 +1,26 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Bundle.h"
+#include "platform/Scheduler.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +28,8 @@ namespace {
 const QByteArray activateRequest = "activate\n";
 const QByteArray activatedAnswer = "activated\n";
 constexpr int answerTimeoutMilliseconds = 2000;
+// Longer than either line; a caller that sends more is not a later start.
+constexpr qsizetype longestLine = 64;
 
 // The same folder reached by two spellings of its path is one folder.
 QString canonicalFolder(const QString& folder)
@@ -28,6 +37,93 @@ QString canonicalFolder(const QString& folder)
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
 }
+
+// Where the socket lives: the session's own runtime folder, which only its user can enter, else the
+// temporary folder.
+QString socketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    return QDir::tempPath();
+}
+
+std::optional<sockaddr_un> socketAddress(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (encoded.size() >= qsizetype(sizeof address.sun_path))
+        return std::nullopt;
+    std::memcpy(address.sun_path, encoded.constData(), std::size_t(encoded.size()));
+    return address;
+}
+
+// Whether the process at the other end of a connected socket runs as this process's user: nobody
+// else may bring our window forward, nor answer for it.
+bool peerIsThisUser(int socket)
+{
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid();
+}
+
+// A socket descriptor, closed when it goes.
+class Socket {
+public:
+    explicit Socket(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Socket()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    [[nodiscard]] int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// One later start talking to the running process: its line is read as it arrives, without holding
+// up the event loop, and it is let go once answered, or after a while when it says nothing.
+class Caller final : public QObject {
+public:
+    Caller(int fd, QObject* parent)
+        : QObject(parent)
+        , socket_(fd)
+        , reading_(fd, QSocketNotifier::Read)
+    {
+    }
+
+    [[nodiscard]] int fd() const { return socket_.fd(); }
+    QSocketNotifier& reading() { return reading_; }
+
+    // What has arrived so far; nothing once the caller has closed or said too much.
+    std::optional<QByteArray> read()
+    {
+        char buffer[longestLine];
+        ssize_t count;
+        do
+            count = ::read(socket_.fd(), buffer, sizeof buffer);
+        while (count < 0 && errno == EINTR);
+        if (count < 0 && errno == EAGAIN)
+            return received_;
+        if (count <= 0 || received_.size() + count > longestLine)
+            return std::nullopt;
+        received_.append(buffer, count);
+        return received_;
+    }
+
+private:
+    Socket socket_;
+    QSocketNotifier reading_;
+    QByteArray received_;
+};
 
 }
 
@@ -39,10 +135,13 @@ SingleInstance::SingleInstance(const QString& dataDirectory, QObject* parent)
         installationError(QStringLiteral("cannot create the data folder %1").arg(dataDirectory_));
     const QString folder = canonicalFolder(dataDirectory_);
     // Named by user and folder, so that one user's folders and other users never meet.
-    serverName_ = QStringLiteral("velk-%1-%2")
+    socketPath_
+        = QDir(socketFolder())
+              .filePath(
+                  QStringLiteral("velk-%1-%2")
                       .arg(getuid())
                       .arg(QString::fromLatin1(
-                          QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24)));
+                          QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24))));
 
     const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("velk.lock")));
     const int file = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -69,58 +168,111 @@ SingleInstance::SingleInstance(const QString& dataDirectory, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    server_.close();
+    if (listener_ >= 0) {
+        accepting_.reset();
+        ::close(listener_);
+        ::unlink(QFile::encodeName(socketPath_).constData());
+    }
     if (lockFile_ >= 0)
         ::close(lockFile_);
 }
 
 void SingleInstance::listen()
 {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
-    if (server_.listen(serverName_))
+    const auto address = socketAddress(socketPath_);
+    const auto warn = [this](const QString& why) {
+        std::fprintf(stderr, "velk: later starts cannot reach this one (%s: %s); they will say so and end\n",
+            qPrintable(socketPath_), qPrintable(why));
+    };
+    if (!address) {
+        warn(QStringLiteral("the path is too long for a socket"));
         return;
-    // Holding the lock, any socket left under this name is that of a process that has ended.
-    QLocalServer::removeServer(serverName_);
-    if (!server_.listen(serverName_)) {
-        std::fprintf(stderr, "velk: later starts cannot reach this one (%s); they will say so and end\n",
-            qPrintable(server_.errorString()));
     }
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        warn(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    // Holding the lock, a socket left under this name is that of a process that has ended.
+    const QByteArray path = QFile::encodeName(socketPath_);
+    struct stat existing { };
+    if (::lstat(path.constData(), &existing) == 0 && S_ISSOCK(existing.st_mode))
+        ::unlink(path.constData());
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0
+        || ::listen(listener, SOMAXCONN) != 0) {
+        warn(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(listener);
+        return;
+    }
+    ::chmod(path.constData(), S_IRUSR | S_IWUSR);
+    listener_ = listener;
+    accepting_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    connect(accepting_.get(), &QSocketNotifier::activated, this, &SingleInstance::answer);
 }
 
 void SingleInstance::answer()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!peerIsThisUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        auto* caller = new Caller(fd, this);
+        connect(&caller->reading(), &QSocketNotifier::activated, caller, [this, caller] {
+            const std::optional<QByteArray> received = caller->read();
+            if (received && !received->contains('\n'))
                 return;
-            if (socket->readLine() == activateRequest) {
+            if (received == activateRequest) {
                 emit activationRequested();
-                socket->write(activatedAnswer);
-                socket->flush();
+                ::send(caller->fd(), activatedAnswer.constData(), std::size_t(activatedAnswer.size()), MSG_NOSIGNAL);
             }
-            socket->disconnectFromServer();
+            caller->reading().setEnabled(false);
+            caller->deleteLater();
         });
+        delay(answerTimeoutMilliseconds / 1000.0, caller, [caller] { caller->deleteLater(); });
     }
 }
 
 bool SingleInstance::activateRunningInstance()
 {
+    const auto address = socketAddress(socketPath_);
+    if (!address)
+        return false;
     // The running process may be between taking the lock and listening: a few tries.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(serverName_);
-        if (!socket.waitForConnected(answerTimeoutMilliseconds)) {
+        const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (socket.fd() < 0)
+            return false;
+        if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
             ::usleep(100'000);
             continue;
         }
-        socket.write(activateRequest);
-        if (!socket.waitForBytesWritten(answerTimeoutMilliseconds))
+        if (!peerIsThisUser(socket.fd()))
+            return false;
+        if (::send(socket.fd(), activateRequest.constData(), std::size_t(activateRequest.size()), MSG_NOSIGNAL)
+            != ssize_t(activateRequest.size()))
             return false;
         QByteArray answer;
-        while (!answer.endsWith('\n') && socket.waitForReadyRead(answerTimeoutMilliseconds))
-            answer += socket.readAll();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerTimeoutMilliseconds);
+        while (!answer.endsWith('\n') && answer.size() <= longestLine) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready { socket.fd(), POLLIN, 0 };
+            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) == 0)
+                return false;
+            char buffer[longestLine];
+            const ssize_t count = ::read(socket.fd(), buffer, sizeof buffer);
+            if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN))
+                break;
+            if (count > 0)
+                answer.append(buffer, count);
+        }
         return answer == activatedAnswer;
     }
     return false;

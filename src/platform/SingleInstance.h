@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
+
+#include <memory>
 
 // One velk per data folder. The first process started on a folder holds a lock on a file in it for
 // as long as it runs (the system lets go of it however the process ends, kill -9 included) and
-// listens for later starts; a later start finds the lock taken, asks the running process to bring
-// its window forward, and ends without touching the stored data.
+// listens for later starts on a local socket; a later start finds the lock taken, asks the running
+// process to bring its window forward, and ends without touching the stored data. Each side answers
+// only a process of the same user. Plain sockets of the system: the network library and the dozen
+// libraries it brings are not worth loading at every start for one line of text.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -41,7 +45,8 @@ private:
     void answer();
 
     QString dataDirectory_;
-    QString serverName_;
+    QString socketPath_;
     int lockFile_ = -1;
-    QLocalServer server_;
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> accepting_;
 };

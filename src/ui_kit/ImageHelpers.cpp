@@ -2,27 +2,65 @@
 
 #include "platform/Bundle.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
 #include <QPainter>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
+
+namespace {
+
+// The scale of the screens, as the main thread last saw it; a worker thread may not ask the screens
+// itself. Sharper pictures until the main thread has asked.
+std::atomic<double> knownScreenScale { 2.0 };
+
+double screenScaleForPictures()
+{
+    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application && QThread::currentThread() == application->thread())
+        knownScreenScale = application->devicePixelRatio();
+    return knownScreenScale;
+}
+
+}
 
 QImage imageNamed(const QString& name)
 {
     if (name.isEmpty())
         return {};
-    if (auto sharp = Bundle::main().path(name + QStringLiteral("@2x"), QStringLiteral("png"))) {
-        QImage image(*sharp);
-        if (!image.isNull()) {
-            image.setDevicePixelRatio(2);
-            return image;
+    const bool sharpFirst = screenScaleForPictures() > 1;
+    for (const bool sharp : { sharpFirst, !sharpFirst }) {
+        if (auto file = Bundle::main().path(sharp ? name + QStringLiteral("@2x") : name, QStringLiteral("png"))) {
+            QImage image = readPng(*file);
+            if (!image.isNull()) {
+                image.setDevicePixelRatio(sharp ? 2 : 1);
+                return image;
+            }
         }
     }
-    if (auto plain = Bundle::main().path(name, QStringLiteral("png")))
-        return QImage(*plain);
     return {};
+}
+
+QImage readPng(const QString& file)
+{
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+void prepareImageReading()
+{
+    // Asking whether a few bytes are a PNG picture makes the reader look through the plugins once.
+    QBuffer bytes;
+    bytes.setData(QByteArrayLiteral("velk"));
+    QImageReader reader(&bytes, "png");
+    reader.setAutoDetectImageFormat(false);
+    static_cast<void>(reader.canRead());
 }
 
 namespace {

@@ -2,15 +2,26 @@
 
 #include <QColor>
 #include <QImage>
-#include <QStringList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// The image of that name in the main bundle ("name.png", or "name@2x.png" for sharper screens),
-// or a null image when the bundle has none. Safe on any thread.
+// The image of that name in the main bundle: "name@2x.png" on a screen of scale above 1, "name.png"
+// on one of scale 1, else the other of the two; a null image when the bundle has neither. Safe on
+// any thread.
 [[nodiscard]] QImage imageNamed(const QString& name);
+
+// The PNG picture in that file, or a null image. Only the built-in PNG reader is asked: the general
+// lookup loads every image-format plugin to ask whether it knows the file, which costs more than
+// decoding a small picture.
+[[nodiscard]] QImage readPng(const QString& file);
+
+// Even the PNG reader alone first looks through the image-format plugins' descriptions (a few files
+// read). Doing that here, on a worker thread while the first screen is built, spares the main
+// thread the wait at its first picture.
+void prepareImageReading();
 
 // The image of that name as `imageNamed` reads it, decoded once per process and kept: for the
 // small pictures that views show again and again (piano keys, button backgrounds, feedback

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +47,38 @@ private slots:
         UserDefaults after(config.filePath(QStringLiteral("settings.json")));
         QCOMPARE(after.boolean(QStringLiteral("hasPlayedGameSinceLaunch")), false);
         QVERIFY(after.contains(QStringLiteral("hasPlayedGameSinceLaunch")));
+    }
+
+    // What a start loads before its first screen is shown: not the sound server's client library nor
+    // the network library, with the dozen libraries each brings (the sound is prepared later, and
+    // the running velk is reached over a plain local socket).
+    void startsWithoutTheSoundAndNetworkLibraries()
+    {
+        QTemporaryDir config;
+        QTemporaryDir data;
+        QTemporaryDir trace;
+        UserDefaults(config.filePath(QStringLiteral("settings.json"))).set(QStringLiteral("hasSeenTutorial"), true);
+        QProcess velk;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
+        environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
+        // The dynamic linker names every library it loads.
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), trace.filePath(QStringLiteral("loaded")));
+        velk.setProcessEnvironment(environment);
+        velk.start(QStringLiteral(VELK_EXECUTABLE), { QStringLiteral("--print-root-screen") });
+        QVERIFY(velk.waitForFinished(30000));
+        QCOMPARE(velk.exitCode(), 0);
+        QByteArray loaded;
+        for (const QString& file : QDir(trace.path()).entryList(QDir::Files)) {
+            QFile log(trace.filePath(file));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            loaded += log.readAll();
+        }
+        QVERIFY2(loaded.contains("libQt6Widgets"), "the dynamic linker said nothing");
+        QVERIFY2(!loaded.contains("libpulse"), "the sound server's client library was loaded");
+        QVERIFY2(!loaded.contains("libQt6Network"), "the network library was loaded");
     }
 };
 

@@ -1,12 +1,16 @@
 #include "controls/ThemeBackground.h"
 #include "platform/Bundle.h"
 #include "ui_kit/ImageHelpers.h"
+#include "ui_kit/PixelFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 // The theme picture chosen for the screen's scale, decoded once, and its average colour.
 class ThemeBackgroundTest final : public QObject {
@@ -23,6 +27,22 @@ class ThemeBackgroundTest final : public QObject {
         QVERIFY(image.save(QDir(folder.path()).filePath(file)));
     }
 
+    // A pixel file of the picture as the build writes it, then changed by `damage`.
+    void writePixels(const QString& file, QSize size, const QColor& color, const QColor& average,
+        const std::function<void(QByteArray&)>& damage = {})
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(color);
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        QVERIFY(PixelFile::write(image, average, written));
+        QByteArray bytes = written.data();
+        if (damage)
+            damage(bytes);
+        QFile out(QDir(folder.path()).filePath(file));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -32,6 +52,40 @@ private slots:
         write(QStringLiteral("theme2@2x.png"), { 20, 40 }, Qt::blue);
         // The stored colour wins over the pixels: the picture is not decoded for it.
         write(QStringLiteral("theme3.png"), { 10, 20 }, Qt::white, QStringLiteral("#80336699"));
+        // Pictures with their pixels beside them, whole or damaged.
+        for (int theme = 4; theme <= 8; ++theme)
+            write(QStringLiteral("theme%1.png").arg(theme), { 10, 20 }, Qt::red);
+        writePixels(QStringLiteral("theme4.pixels"), { 10, 20 }, Qt::blue, QColor(0x12, 0x34, 0x56));
+        writePixels(
+            QStringLiteral("theme5.pixels"), { 10, 20 }, Qt::blue, Qt::blue, [](QByteArray& bytes) { bytes.chop(4); });
+        writePixels(
+            QStringLiteral("theme6.pixels"), { 10, 20 }, Qt::blue, Qt::blue, [](QByteArray& bytes) { bytes[0] = 'X'; });
+        writePixels(QStringLiteral("theme7.pixels"), { 10, 20 }, Qt::blue, Qt::blue,
+            [](QByteArray& bytes) { bytes.append(4, '\0'); });
+        writePixels(QStringLiteral("theme8.pixels"), { 10, 20 }, Qt::blue, Qt::blue,
+            [](QByteArray& bytes) { bytes.truncate(16); });
+    }
+
+    // The pixels the build stored are mapped, not decoded; a pixel file that is not whole costs the
+    // time of decoding the PNG, never the picture.
+    void pixelFileIsPreferredWhenWhole_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("whole: its pixels") << 4 << QColor(Qt::blue);
+        QTest::newRow("cut short: the PNG") << 5 << QColor(Qt::red);
+        QTest::newRow("not a pixel file: the PNG") << 6 << QColor(Qt::red);
+        QTest::newRow("longer than its header says: the PNG") << 7 << QColor(Qt::red);
+        QTest::newRow("half a header: the PNG") << 8 << QColor(Qt::red);
+    }
+
+    void pixelFileIsPreferredWhenWhole()
+    {
+        QFETCH(int, theme);
+        QFETCH(QColor, expected);
+        const QImage image = themeImage(Bundle(folder.path()), theme, 1);
+        QCOMPARE(image.size(), QSize(10, 20));
+        QCOMPARE(image.pixelColor(5, 10), expected);
     }
 
     void fileFollowsTheScale_data()
@@ -75,6 +129,7 @@ private slots:
         QTest::addColumn<int>("theme");
         QTest::addColumn<QColor>("expected");
         QTest::newRow("stored by the build") << 3 << QColor::fromString("#80336699");
+        QTest::newRow("stored with the pixels") << 4 << QColor(0x12, 0x34, 0x56);
         QTest::newRow("computed from the pixels") << 1 << QColor(Qt::green);
     }
 
@@ -104,6 +159,33 @@ private slots:
         const std::optional<QColor> computed = averageColor(QImage(*path));
         QVERIFY(computed);
         QCOMPARE(stored.rgba(), computed->rgba());
+    }
+
+    // The pixels the build maps at start-up are exactly those of the picture, at each scale, and carry
+    // the same average colour: what the screens show does not change.
+    void bundlePixelsAreThoseOfThePicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (int theme : { 0, 4, 8, 11 }) {
+            QTest::newRow(qPrintable(themeImageName(theme))) << themeImageName(theme);
+            QTest::newRow(qPrintable(themeImageName(theme) + "@2x")) << themeImageName(theme) + QStringLiteral("@2x");
+        }
+    }
+
+    void bundlePixelsAreThoseOfThePicture()
+    {
+        QFETCH(QString, name);
+        const auto pixelsPath = Bundle::main().path(name, PixelFile::type);
+        const auto pngPath = Bundle::main().path(name, QStringLiteral("png"));
+        QVERIFY(pixelsPath && pngPath);
+        const QImage mapped = PixelFile::map(*pixelsPath);
+        QVERIFY(!mapped.isNull());
+        QImage decoded = readPng(*pngPath).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The file holds pixels only; the scale comes from its name, as for the PNG.
+        decoded.setDevicePixelRatio(1);
+        QCOMPARE(mapped, decoded);
+        const QColor stored = QColor::fromString(QImageReader(*pngPath).text(QLatin1String(averageColorKey)));
+        QCOMPARE(PixelFile::averageColor(*pixelsPath), std::optional(stored));
     }
 };
 

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <map>
+#include <sqlite3.h>
 
 namespace {
 
@@ -69,6 +70,16 @@ private:
         const QDir from(uploadedCloud_->filePath(QStringLiteral("cloud")));
         for (const QString& file : from.entryList(QDir::Files))
             QVERIFY(QFile::copy(from.filePath(file), QDir(cloudFolder()).filePath(file)));
+    }
+
+    [[nodiscard]] static bool moveLogIntoFile(const QString& database)
+    {
+        sqlite3* handle = nullptr;
+        bool moved
+            = sqlite3_open_v2(database.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+        moved = sqlite3_close(handle) == SQLITE_OK && moved;
+        return moved && !QFile::exists(database + QStringLiteral("-wal"));
     }
 
     [[nodiscard]] QString cloudFolder() const { return cloud_->filePath(QStringLiteral("cloud")); }
@@ -414,6 +425,9 @@ private slots:
         runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
         runToTheEnd(laptop, { QStringLiteral("sync") });
         const QString database = laptop.data.filePath(QStringLiteral("default.sqlite"));
+        // A process that ends while a background update still holds the database leaves the newest
+        // pages in its log; moved into the file first, every run damages the same whole database.
+        QVERIFY(moveLogIntoFile(database));
         QFile file(database);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QByteArray damaged = file.readAll();

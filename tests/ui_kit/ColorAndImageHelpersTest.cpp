@@ -4,6 +4,8 @@
 #include "ui_kit/DesignableUIView.h"
 #include "ui_kit/ImageHelpers.h"
 
+#include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,55 @@ private slots:
     {
         QVERIFY(bundle_.isValid());
         qputenv("VELK_BUNDLE_DIR", bundle_.path().toUtf8());
+    }
+
+    // First, before anything in this process has read or written a picture the general way: reading
+    // a bundle picture loads no image-format plugin (the first picture of a start used to load them
+    // all, some with libraries of their own).
+    void readingAPictureLoadsNoImageFormatPlugin()
+    {
+        // A 1 x 1 red PNG, written as bytes so that no image writer is involved either.
+        const QByteArray png = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==");
+        QFile file(bundle_.filePath(QStringLiteral("dot.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+        file.close();
+        prepareImageReading();
+        QCOMPARE(imageNamed(QStringLiteral("dot")).pixelColor(0, 0), QColor(Qt::red));
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image-format plugin was loaded");
+    }
+
+    // The drawing made for the screen's scale (1 on the offscreen platform), else the other one.
+    void pictureFollowsTheScreensScale_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("both drawn: the 1x one") << "both" << QSize(4, 4) << 1.0;
+        QTest::newRow("only 2x drawn") << "sharp" << QSize(8, 8) << 2.0;
+        QTest::newRow("only 1x drawn") << "plain" << QSize(4, 4) << 1.0;
+    }
+
+    void pictureFollowsTheScreensScale()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, pixels);
+        QFETCH(double, ratio);
+        QCOMPARE(qApp->devicePixelRatio(), 1.0);
+        const auto writePicture = [this](const QString& file, int side) {
+            QImage picture(side, side, QImage::Format_ARGB32);
+            picture.fill(Qt::gray);
+            QVERIFY(picture.save(bundle_.filePath(file)));
+        };
+        writePicture(QStringLiteral("both.png"), 4);
+        writePicture(QStringLiteral("both@2x.png"), 8);
+        writePicture(QStringLiteral("sharp@2x.png"), 8);
+        writePicture(QStringLiteral("plain.png"), 4);
+        const QImage image = imageNamed(name);
+        QCOMPARE(image.size(), pixels);
+        QCOMPARE(image.devicePixelRatio(), ratio);
     }
 
     // A shared picture is decoded once and kept: the file changing afterwards does not change it,

@@ -1,7 +1,11 @@
 // velk_imagegen <name list> <output folder> <text font file> <sign font file>
-// Draws every image the list names into the output folder as name.png (1x) and name@2x.png.
+// Draws every image the list names into the output folder as name.png (1x) and name@2x.png, the
+// theme backgrounds also as name.pixels and name@2x.pixels (see ui_kit/PixelFile.h).
 
 #include "Drawings.h"
+
+#include "ui_kit/ImageHelpers.h"
+#include "ui_kit/PixelFile.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -14,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -91,11 +96,21 @@ void render(const ImageDrawing& drawing, double scale, const QString& path)
         image.setText(QStringLiteral("Slicing"),
             QString::number(std::floor(std::min(drawing.size.width(), drawing.size.height()) / 2) - 1));
     // Read by the program without decoding the picture (the key of controls/ThemeBackground.h).
+    const QColor average = drawing.averaged ? averageColor(image, int(scale)) : QColor();
     if (drawing.averaged)
-        image.setText(QStringLiteral("AverageColor"), averageColor(image, int(scale)).name(QColor::HexArgb));
+        image.setText(QStringLiteral("AverageColor"), average.name(QColor::HexArgb));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
         fail(QStringLiteral("cannot write %1").arg(path));
+    // The large pictures of start-up also as the pixels themselves, which the program maps rather
+    // than decodes: the same pixels the PNG gives once decoded.
+    if (drawing.averaged) {
+        const QString pixelsPath = path.chopped(int(std::strlen(".png"))) + QLatin1Char('.') + PixelFile::type;
+        QSaveFile pixelFile(pixelsPath);
+        if (!pixelFile.open(QIODevice::WriteOnly) || !PixelFile::write(readPng(path), average, pixelFile)
+            || !pixelFile.commit())
+            fail(QStringLiteral("cannot write %1").arg(pixelsPath));
+    }
 }
 
 }

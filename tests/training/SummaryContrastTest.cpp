@@ -55,8 +55,9 @@ private slots:
         if (!practice)
             result._learningDayNumber = 1;
         result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();
-        result._questionResults = { { QStringLiteral("C"), 4, 4 }, { QStringLiteral("G"), 3, 4 } };
-        result.overallPercentage = 0.875f;
+        // A score without confetti: a random flake across a letter would measure the flake.
+        result._questionResults = { { QStringLiteral("C"), 3, 4 }, { QStringLiteral("G"), 1, 4 } };
+        result.overallPercentage = 0.5f;
         auto* summary = qobject_cast<SummaryViewController*>(
             Storyboard::named(QStringLiteral("Main"))
                 .instantiateSegueDestination(SummaryViewController::segueIdentifier));

@@ -1,8 +1,11 @@
 #include "controls/AccidentalButton.h"
 
 #include "controls/Accidentals.h"
+#include "controls/TextShadow.h"
 #include "model/Note.h"
 #include "model/VelkUserDefaults.h"
+
+#include <QPainter>
 
 AccidentalButton::AccidentalButton(QWidget* parent)
     : Button(parent)
@@ -38,4 +41,30 @@ void AccidentalButton::styleAccidentals()
     setAttributedTitle(Accidentals::styled(*text, font, currentTitleColor(), size * Accidentals::signSizeRatio,
                            size * Accidentals::signRaiseRatio),
         ControlState::normal);
+}
+
+void AccidentalButton::paintEvent(QPaintEvent* event)
+{
+    // A light title over a light picture: a soft dark rim beneath its letters keeps it readable.
+    std::optional<AttributedString> title = attributedTitle(state());
+    if (!title) {
+        if (const std::optional<QString> plain = currentTitle())
+            title = AttributedString(*plain, font(), currentTitleColor());
+    }
+    if (isEnabled() && title && !title->isEmpty() && title->attributesAt(0).color.lightness() > 200) {
+        const double scale = devicePixelRatioF();
+        QImage letters(size() * scale, QImage::Format_ARGB32_Premultiplied);
+        letters.setDevicePixelRatio(scale);
+        letters.fill(Qt::transparent);
+        {
+            QPainter painter(&letters);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            title->draw(painter, QRectF(rect()) - titleEdgeInsets(), Qt::AlignCenter);
+        }
+        QPainter painter(this);
+        if (isDown())
+            painter.setOpacity(0.6);
+        paintTextRim(painter, letters);
+    }
+    Button::paintEvent(event);
 }

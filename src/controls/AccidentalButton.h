@@ -20,4 +20,7 @@ public:
 
     void awakeFromNib() override;
     void setTitle(const std::optional<QString>& title, ControlState state = ControlState::normal) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -42,6 +42,8 @@ public:
     }
 
 protected:
+    // The key's name is part of its picture; the title is only what the key answers with.
+    void paintEvent(QPaintEvent*) override { }
     void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
     void mouseMoveEvent(QMouseEvent* event) override { event->ignore(); }

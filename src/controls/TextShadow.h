@@ -1,7 +1,12 @@
 #pragma once
 
-class QWidget;
+class QImage;
+class QLabel;
+class QPainter;
 
-// Lays a soft dark shadow under a light text (a label and its letters), so that it stays readable
+// Lays a soft dark rim under a light text (a label and its letters), so that it stays readable
 // where a bright part of a picture or a light blur lies behind it.
-void addTextShadow(QWidget* label);
+void addTextShadow(QLabel* label);
+
+// Paints that rim for letters drawn (in any colour) into an image of the painted area's size.
+void paintTextRim(QPainter& painter, QImage letters);

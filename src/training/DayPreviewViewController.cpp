@@ -4,6 +4,7 @@
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/IconButton.h"
+#include "controls/TextShadow.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Localization.h"
 #include "platform/NumberSpellOut.h"
@@ -33,6 +34,9 @@ QLabel* makeLabel(const QString& name, const QFont& font, const QColor& colour, 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+    // The themed picture behind may be light: a rim keeps light letters readable on it.
+    if (colour.lightness() > 200)
+        addTextShadow(label);
     View::addSubview(parent, label);
     return label;
 }

@@ -6,6 +6,7 @@
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
 #include "controls/Keyboard.h"
+#include "controls/TextShadow.h"
 #include "controls/Waveform.h"
 #include "model/Note.h"
 #include "platform/Localization.h"
@@ -87,6 +88,9 @@ QLabel* makeLabel(QWidget* root, const QString& objectName, const QFont& font, c
     label->setObjectName(objectName);
     label->setFont(font);
     setTextColor(label, color);
+    // The themed picture behind may be light: a rim keeps light letters readable on it.
+    if (color.lightness() > 200)
+        addTextShadow(label);
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/IconButton.h"
+#include "controls/TextShadow.h"
 #include "controls/VerticalSlideAnimationController.h"
 #include "model/LearningDataProvider.h"
 #include "platform/Bundle.h"
@@ -82,6 +83,7 @@ void ModeViewController::setupLayout()
         title->setObjectName(QStringLiteral("modeTitle_") + mode.printedName());
         title->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 22));
         title->setStyleSheet(QStringLiteral("color: white;"));
+        addTextShadow(title);
         View::addSubview(root, title);
         modeTitleLabels_.append(title);
 
@@ -89,6 +91,7 @@ void ModeViewController::setupLayout()
         detail->setObjectName(QStringLiteral("modeSubtitle_") + mode.printedName());
         detail->setFont(pixelFont(QStringLiteral("SFCompactText-Medium"), 15));
         detail->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200);"));
+        addTextShadow(detail);
         View::addSubview(root, detail);
         modeTitleLabels_.append(detail);
 

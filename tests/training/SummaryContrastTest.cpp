@@ -12,8 +12,8 @@
 #include <QScreen>
 #include <QTest>
 
-// The summary's white title against the light blur of the themed game behind it, as the X server
-// shows it: at least 3:1, the goal of large text.
+// The summary's white texts (title, subtitle, percentages) against the light blur of the themed game
+// behind it, as the X server shows it: at least 3:1, 4.5:1 for text under 18 px.
 class SummaryContrastTest final : public QObject {
     Q_OBJECT
 
@@ -24,19 +24,24 @@ private slots:
         DesktopServices::setRecordingOnly(true);
     }
 
-    void titleIsReadable_data()
+    void textsAreReadable_data()
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<bool>("practice");
-        QTest::newRow("first theme, learning day") << 0 << false;
-        QTest::newRow("first theme, practice") << 0 << true;
-        QTest::newRow("orange theme, learning day") << 5 << false;
+        QTest::addColumn<QString>("label");
+        for (const char* label : { "titleLabel", "subtitleLabel", "percentLabel" }) {
+            QTest::addRow("first theme, learning day, %s", label) << 0 << false << QString::fromLatin1(label);
+            QTest::addRow("first theme, practice, %s", label) << 0 << true << QString::fromLatin1(label);
+            QTest::addRow("orange theme, learning day, %s", label) << 5 << false << QString::fromLatin1(label);
+            QTest::addRow("orange theme, practice, %s", label) << 5 << true << QString::fromLatin1(label);
+        }
     }
 
-    void titleIsReadable()
+    void textsAreReadable()
     {
         QFETCH(int, theme);
         QFETCH(bool, practice);
+        QFETCH(QString, label);
         Scheduler::main().useVirtualClock();
         TemporarySettings settings;
         settings.defaults().set(QStringLiteral("themeIndex"), theme);
@@ -50,8 +55,9 @@ private slots:
         if (!practice)
             result._learningDayNumber = 1;
         result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();
-        result._questionResults = { { QStringLiteral("C"), 4, 4 }, { QStringLiteral("G"), 3, 4 } };
-        result.overallPercentage = 0.875f;
+        // A score without confetti: a random flake across a letter would measure the flake.
+        result._questionResults = { { QStringLiteral("C"), 3, 4 }, { QStringLiteral("G"), 1, 4 } };
+        result.overallPercentage = 0.5f;
         auto* summary = qobject_cast<SummaryViewController*>(
             Storyboard::named(QStringLiteral("Main"))
                 .instantiateSegueDestination(SummaryViewController::segueIdentifier));
@@ -61,12 +67,15 @@ private slots:
         Scheduler::main().advance(5);
         QCoreApplication::processEvents();
         const QImage picture = window.screen()->grabWindow(window.winId()).toImage();
-        QLabel* title = summary->titleLabel();
         const double scale = picture.devicePixelRatio();
-        const QRect rect(title->mapTo(&window, QPoint(0, 0)) * scale, title->size() * scale);
-        const double contrast = textContrast(picture, rect, title->palette().color(title->foregroundRole()));
-        QVERIFY2(contrast >= contrastGoal(title->font().pixelSize()),
-            qPrintable(QStringLiteral("\"%1\": %2:1").arg(title->text()).arg(contrast, 0, 'f', 2)));
+        const QList<QLabel*> texts = summary->view()->findChildren<QLabel*>(label);
+        QVERIFY(!texts.isEmpty());
+        for (QLabel* text : texts) {
+            const QRect rect(text->mapTo(&window, QPoint(0, 0)) * scale, text->size() * scale);
+            const double contrast = textContrast(picture, rect, text->palette().color(text->foregroundRole()));
+            QVERIFY2(contrast >= contrastGoal(text->font().pixelSize()),
+                qPrintable(QStringLiteral("\"%1\": %2:1").arg(text->text()).arg(contrast, 0, 'f', 2)));
+        }
     }
 };
 

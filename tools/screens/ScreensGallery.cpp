@@ -11,6 +11,7 @@
 #include "app/MainStoryboard.h"
 #include "controls/AccidentalButton.h"
 #include "controls/BundleFonts.h"
+#include "controls/Keyboard.h"
 #include "model/LearningDataProvider.h"
 #include "onboarding_settings/OnboardingContainerViewController.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
@@ -176,6 +177,10 @@ public:
         const auto shown = [&](QWidget* widget) {
             if (!widget->isVisibleTo(window_.get()))
                 return QRect();
+            // A screen presented over another covers it: the texts beneath are not what a user reads.
+            if (QWidget* cover = window_->topViewController()->viewIfLoaded();
+                cover && cover->parentWidget() == window_.get() && !cover->isAncestorOf(widget) && cover != widget)
+                return QRect();
             // Texts on their way in or out, or faded on purpose, are not what a user reads.
             for (QWidget* w = widget; w && w != window_.get(); w = w->parentWidget()) {
                 if (View::presentationAlpha(w) < 0.95)
@@ -193,6 +198,9 @@ public:
                     label->objectName() + QLatin1Char(':') + label->text().left(24));
         }
         for (Button* button : window_->findChildren<Button*>()) {
+            // The keys' names are part of the key pictures: their buttons draw no title.
+            if (QWidget* keys = button->parentWidget(); keys && qobject_cast<Keyboard*>(keys->parentWidget()))
+                continue;
             if (const std::optional<QString> title = button->currentTitle(); title && !title->trimmed().isEmpty())
                 write(shown(button), button->currentTitleColor(), pixelsOf(button->font()),
                     button->objectName() + QLatin1Char(':') + title->left(24));

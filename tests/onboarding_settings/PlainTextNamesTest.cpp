@@ -5,6 +5,7 @@
 #include "ScreenFixtures.h"
 
 #include "TemporarySettings.h"
+#include "controls/TextShadow.h"
 #include "onboarding_settings/OnboardingNameLabelViewController.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
 #include "onboarding_settings/OnboardingTableViewController.h"
@@ -43,14 +44,9 @@ QImage shownAsText(QLabel* label)
     twin->setWordWrap(label->wordWrap());
     twin->setGeometry(label->geometry());
     twin->setText(label->text());
-    // With the shadow the label's letters cast, if any.
-    if (const ViewLayer* layer = ViewLayer::find(label)) {
-        ViewLayer& twinLayer = ViewLayer::of(twin);
-        twinLayer.setShadowColor(layer->shadowColor());
-        twinLayer.setShadowOpacity(layer->shadowOpacity());
-        twinLayer.setShadowOffset(layer->shadowOffset());
-        twinLayer.setShadowRadius(layer->shadowRadius());
-    }
+    // With the rim and shadow the label's letters cast, if any.
+    if (const ViewLayer* layer = ViewLayer::find(label); layer && layer->shadowOpacity() > 0)
+        addTextShadow(twin);
     label->hide();
     twin->show();
     const QImage image = shown(twin);

@@ -42,10 +42,15 @@ QString canonicalFolder(const QString& folder)
 // temporary folder.
 QString socketFolder()
 {
+    // Made when it is missing rather than passed over, so that a start that finds it and one that
+    // came before it was made look for the socket in the same place.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime;
-    return QDir::tempPath();
+    if (runtime.isEmpty())
+        return QDir::tempPath();
+    if (!QFileInfo(runtime).isDir()
+        && !(QDir().mkpath(runtime) && ::chmod(QFile::encodeName(runtime).constData(), 0700) == 0))
+        return QDir::tempPath();
+    return runtime;
 }
 
 std::optional<sockaddr_un> socketAddress(const QString& path)

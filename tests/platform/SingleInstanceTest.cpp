@@ -85,8 +85,8 @@ private slots:
         startVelk(second, data, config);
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
         const QString said = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(second.exitCode() == 0, qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("already running")), qPrintable(said));
         QVERIFY(second.readAllStandardOutput().isEmpty());
         QCOMPARE(first.state(), QProcess::Running);

@@ -21,7 +21,10 @@ public:
     static constexpr double restAfterSeconds = 0.25;
     // The buffer a sound-server stream asks for at first, and the most it grows to when the
     // server runs short of signal. With the server's own share it makes the output's latency.
-    static constexpr int firstBufferFrames = 480;
+    // 20 ms: at 10 ms a machine busy with a build dropped out inside held notes before the buffer
+    // had grown, and a gap in a question is worse than a few milliseconds later; a key struck while
+    // another sounds is still heard within 15 ms, and one struck after a rest within 2 ms.
+    static constexpr int firstBufferFrames = 960;
     static constexpr int mostBufferFrames = 4800;
 
     explicit AudioFeed(std::shared_ptr<Sampler> sampler);

@@ -178,8 +178,8 @@ public:
         while (PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) && pa_context_get_state(context_) != PA_CONTEXT_READY)
             pa_threaded_mainloop_wait(loop_);
         if (pa_context_get_state(context_) == PA_CONTEXT_READY) {
-            const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, std::uint32_t(rate), 2 };
-            stream_ = pa_stream_new(context_, "monitor", &spec, nullptr);
+            const pa_sample_spec format { PA_SAMPLE_FLOAT32NE, std::uint32_t(rate), 2 };
+            stream_ = pa_stream_new(context_, "monitor", &format, nullptr);
             pa_stream_set_state_callback(stream_, &Recorder::signalStream, this);
             pa_stream_set_read_callback(stream_, &Recorder::onRead, this);
             pa_buffer_attr attr {};

@@ -119,8 +119,8 @@ VELK_FORWARD(pulse, pa_operation*, pa_context_get_sink_info_by_index,
     (pa_context * context, uint32_t index, pa_sink_info_cb_t callback, void* data), (context, index, callback, data))
 VELK_FORWARD(pulse, void, pa_operation_unref, (pa_operation * operation), (operation))
 VELK_FORWARD(pulse, pa_stream*, pa_stream_new,
-    (pa_context * context, const char* name, const pa_sample_spec* spec, const pa_channel_map* map),
-    (context, name, spec, map))
+    (pa_context * context, const char* name, const pa_sample_spec* format, const pa_channel_map* map),
+    (context, name, format, map))
 VELK_FORWARD(pulse, void, pa_stream_unref, (pa_stream * stream), (stream))
 VELK_FORWARD(pulse, pa_stream_state_t, pa_stream_get_state, (const pa_stream* stream), (stream))
 VELK_FORWARD(pulse, uint32_t, pa_stream_get_device_index, (const pa_stream* stream), (stream))

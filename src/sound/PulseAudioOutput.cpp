@@ -90,8 +90,8 @@ bool PulseAudioOutput::connect()
         pa_threaded_mainloop_wait(loop_);
     }
 
-    const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, std::uint32_t(Sampler::sampleRate), channels };
-    stream_ = pa_stream_new(context_, "velk", &spec, nullptr);
+    const pa_sample_spec format { PA_SAMPLE_FLOAT32NE, std::uint32_t(Sampler::sampleRate), channels };
+    stream_ = pa_stream_new(context_, "velk", &format, nullptr);
     if (!stream_)
         return false;
     pa_stream_set_state_callback(stream_, &PulseAudioOutput::onStreamState, this);

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <numbers>
-#include <utility>
 #include <vector>
 
 SineWaveView::SineWaveView(QWidget* parent)

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <tuple>
-#include <utility>
 #include <vector>
 
 // A sine-wave animation view: one bold primary wave and fainter secondary waves, their height set

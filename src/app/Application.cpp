@@ -93,7 +93,7 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     int applicationArgc = int(applicationArguments.size());
     FontConfigurationReader fontConfiguration;
     QApplication application(applicationArgc, applicationArgv.data());
-    DispatchQueue::global(DispatchQueue::QoS::userInitiated, &prepareImageReading);
+    prepareFirstScreenImages(mainScreenImageNames());
     // The first label of the window starts the accessibility bridge, which waits for the session
     // bus (and where there is none, for an attempt to launch one): connected here, beside the
     // window being built, it is there by then.

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -85,20 +86,27 @@ QImage shadowOf(const QImage& picture, const QColor& colour, int radius)
         const int product = alpha * strength;
         return uchar((product + (product >> 8) + 0x80) >> 8);
     };
+    const uchar* pixels = picture.constBits();
+    uchar* covered = coverage.bits();
     for (int y = 0; y < picture.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        uchar* out = coverage.scanLine(y + radius * 2) + radius * 2;
+        const auto* in = reinterpret_cast<const QRgb*>(pixels + y * picture.bytesPerLine());
+        uchar* out = covered + (y + radius * 2) * coverage.bytesPerLine() + radius * 2;
         for (int x = 0; x < picture.width(); ++x)
             out[x] = scaled(qAlpha(in[x]));
     }
-    blurChannel(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius);
-    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    blurChannel(covered, coverage.width(), coverage.height(), coverage.bytesPerLine(), radius);
+    // The colour at each of the 256 coverages.
+    std::array<QRgb, 256> shades {};
     const QRgb opaque = colour.rgb();
+    for (int alpha = 0; alpha < 256; ++alpha)
+        shades[alpha] = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
+    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    uchar* shaded = shadow.bits();
     for (int y = 0; y < size.height(); ++y) {
-        const uchar* in = coverage.constScanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        const uchar* in = covered + y * coverage.bytesPerLine();
+        auto* out = reinterpret_cast<QRgb*>(shaded + y * shadow.bytesPerLine());
         for (int x = 0; x < size.width(); ++x)
-            out[x] = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), in[x]));
+            out[x] = shades[in[x]];
     }
     return shadow;
 }

@@ -9,6 +9,6 @@ class Storyboard;
 // Statistics (1). The tone generator and the settings are modal screens of Training, not tabs.
 void registerShellScreens(Storyboard& storyboard);
 
-// The pictures of the main screen's first frame: the tab bar's icons, the Training tab's two icon
-// buttons and its buttons' backgrounds.
+// The shared pictures of the main screen's first frame: the Training tab's two icon buttons and its
+// buttons' backgrounds.
 [[nodiscard]] QStringList mainScreenImageNames();

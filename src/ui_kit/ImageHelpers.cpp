@@ -56,8 +56,6 @@ QImage imageNamed(const QString& name)
     if (name.isEmpty())
         return {};
     const bool sharpFirst = screenScaleForPictures() > 1;
-    if (const auto kept = keptImage(name))
-        return *kept;
     for (const bool sharp : { sharpFirst, !sharpFirst }) {
         if (auto file = Bundle::main().path(sharp ? name + QStringLiteral("@2x") : name, QStringLiteral("png"))) {
             QImage image = readPng(*file);

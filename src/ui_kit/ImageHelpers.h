@@ -9,8 +9,8 @@
 #include <optional>
 
 // The image of that name in the main bundle: "name@2x.png" on a screen of scale above 1, "name.png"
-// on one of scale 1, else the other of the two; a null image when the bundle has neither. One that
-// is kept already (see sharedImageNamed) is not decoded again. Safe on any thread.
+// on one of scale 1, else the other of the two; a null image when the bundle has neither. Safe on
+// any thread.
 [[nodiscard]] QImage imageNamed(const QString& name);
 
 // The PNG picture in that file, or a null image. Only the built-in PNG reader is asked: the general
@@ -32,8 +32,8 @@ void prepareImageReading();
 // them ready. Meant for a worker thread while the user is still in the menus.
 void prepareSharedImages(const QStringList& names);
 
-// Prepares image reading and then those pictures on a worker thread, while the main thread builds
-// the first screen that shows them. Called on the main thread once the application object exists,
+// Prepares image reading and then the shared pictures of those names on a worker thread, while the
+// main thread builds the first screen that shows them. Called on the main thread once the application object exists,
 // so that the pictures are the ones for the screens' scale.
 void prepareFirstScreenImages(const QStringList& names);
 

@@ -19,7 +19,6 @@ void registerShellScreens(Storyboard& storyboard)
 
 QStringList mainScreenImageNames()
 {
-    return QStringList { QStringLiteral("tab_training"), QStringLiteral("tab_stats"),
-        QStringLiteral("tab_tone_generator"), QStringLiteral("tab_settings") }
+    return QStringList { QStringLiteral("tab_tone_generator"), QStringLiteral("tab_settings") }
     + ColoredButton::backgroundImageNames();
 }

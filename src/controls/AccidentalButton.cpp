@@ -1,11 +1,14 @@
 #include "controls/AccidentalButton.h"
 
 #include "controls/Accidentals.h"
+#include "controls/SoftShadow.h"
 #include "controls/TextShadow.h"
 #include "model/Note.h"
 #include "model/VelkUserDefaults.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 AccidentalButton::AccidentalButton(QWidget* parent)
     : Button(parent)
@@ -45,7 +48,8 @@ void AccidentalButton::styleAccidentals()
 
 void AccidentalButton::paintEvent(QPaintEvent* event)
 {
-    // A light title over a light picture: a soft dark rim beneath its letters keeps it readable.
+    // A light title over a light picture: a soft dark shadow and a rim beneath its letters keep it
+    // readable.
     std::optional<AttributedString> title = attributedTitle(state());
     if (!title) {
         if (const std::optional<QString> plain = currentTitle())
@@ -61,9 +65,17 @@ void AccidentalButton::paintEvent(QPaintEvent* event)
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
             title->draw(painter, QRectF(rect()) - titleEdgeInsets(), Qt::AlignCenter);
         }
+        // The rim alone darkens too little of a near-white picture (the lower part of the light
+        // themes) around the letters; the shadow reaches a little further, fading out.
+        // Blurred once per look of the title, not at every paint.
+        if (letters != shadowedLetters_) {
+            titleShadow_ = softShadow(letters, int(std::lround(titleShadowRadius * scale)), titleShadowStrength);
+            shadowedLetters_ = letters;
+        }
         QPainter painter(this);
         if (isDown())
             painter.setOpacity(0.6);
+        painter.drawImage(QPointF(0, 0.5), titleShadow_);
         paintTextRim(painter, letters);
     }
     Button::paintEvent(event);

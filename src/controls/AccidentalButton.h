@@ -23,14 +23,16 @@ public:
     void setTitle(const std::optional<QString>& title, ControlState state = ControlState::normal) override;
 
     // The light title's shadow: blur radius in points, and how much darker than a plain blur of the
-    // letters it is.
+    // letters it is; thin small letters over a light picture need a darker one.
     static constexpr double titleShadowRadius = 8;
-    static constexpr double titleShadowStrength = 2;
+    [[nodiscard]] double titleShadowStrength() const { return titleShadowStrength_; }
+    void setTitleShadowStrength(double strength);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintBeneathTitle(QPainter& painter, const AttributedString& title) override;
 
 private:
     QImage shadowedLetters_;
     QImage titleShadow_;
+    double titleShadowStrength_ = 2;
 };

@@ -45,8 +45,7 @@ QImage detailedPicture()
 }
 
 // Dark, with fine grey lines: anything a wave leaves behind where it no longer lies shows on it, and
-// a wave's white stands out from it.
-// Drawn at the size it is shown, so that it is copied as it is.
+// a wave's white stands out from it. Drawn at the size it is shown, so that it is copied as it is.
 QImage darkDetailedPicture(QSize size)
 {
     QImage picture(size, QImage::Format_RGB32);

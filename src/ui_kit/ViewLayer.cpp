@@ -164,7 +164,12 @@ QRectF ViewLayer::frame() const
 
 void ViewLayer::setFrame(const QRectF& frame)
 {
-    const Animator::Values before = valuesOf(this->frame());
+    // A view stands on whole pixels. Where it still stands where the last frame asked of it put it,
+    // that frame is what it shows: the same frame asked again (a layout run inside a long
+    // animation, the time bar's) moves nothing and must not become a track that steps at every
+    // frame for the whole animation.
+    const bool standsAsAsked = modelFrame_ && modelFrame_->toRect() == view_->geometry();
+    const Animator::Values before = valuesOf(standsAsAsked ? *modelFrame_ : this->frame());
     modelFrame_ = frame;
     Animator::Binding binding;
     binding.owner = this;

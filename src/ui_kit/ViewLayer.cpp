@@ -2,9 +2,11 @@
 
 #include "platform/Scheduler.h"
 #include "ui_kit/Animator.h"
+#include "ui_kit/Button.h"
 #include "ui_kit/View.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -88,15 +90,19 @@ ViewLayer* ViewLayer::find(const QWidget* widget)
 ViewLayer::ViewLayer(QWidget* view)
     : QObject(view)
     , view_(view)
-    , paintsItself_(qobject_cast<View*>(view) != nullptr)
+    , paintsItself_(qobject_cast<View*>(view) || qobject_cast<Button*>(view))
 {
+}
+
+bool ViewLayer::effectDrawsBackground() const
+{
+    return !paintsItself_
+        && ((backgroundColor_ && backgroundColor_->alpha() > 0) || (borderWidth_ > 0 && borderColor_));
 }
 
 bool ViewLayer::needsEffect() const
 {
-    const bool drawsBackground
-        = !paintsItself_ && ((backgroundColor_ && backgroundColor_->alpha() > 0) || (borderWidth_ > 0 && borderColor_));
-    return shownOpacity_ < 1 || !shownTransform_.isIdentity() || drawsBackground
+    return shownOpacity_ < 1 || !shownTransform_.isIdentity() || effectDrawsBackground()
         || (masksToBounds_ && cornerRadius_ > 0) || (shadowColor_ && shadowOpacity_ > 0)
         || !transitionSnapshot_.isNull();
 }
@@ -352,6 +358,39 @@ LayerEffect::LayerEffect(ViewLayer* layer)
 
 bool LayerEffect::isPlain() const { return !layer_->needsEffect(); }
 
+bool ViewLayer::onlyFades() const
+{
+    return shownTransform_.isIdentity() && !effectDrawsBackground() && !(masksToBounds_ && cornerRadius_ > 0)
+        && !(shadowColor_ && shadowOpacity_ > 0) && transitionSnapshot_.isNull();
+}
+
+// A view that only fades is painted again only where the paint asks for it (the few rows a moving
+// edge behind it crossed), not whole: it is drawn apart and laid on with its opacity, as a whole
+// picture would be.
+void LayerEffect::drawFaded(QPainter* painter)
+{
+    QWidget* view = layer_->view_;
+    const QRect whole = view->rect();
+    QRegion region(whole);
+    const QTransform toDevice = painter->deviceTransform();
+    const QPaintEngine* engine = painter->paintEngine();
+    if (engine && !engine->systemClip().isEmpty() && toDevice.type() <= QTransform::TxScale)
+        region &= toDevice.inverted().map(engine->systemClip());
+    if (region.isEmpty())
+        return;
+    const QRect area = region.boundingRect();
+    const double ratio = view->devicePixelRatioF();
+    QImage part(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    part.setDevicePixelRatio(ratio);
+    part.fill(Qt::transparent);
+    // The region's top left corner lands at the image's.
+    view->render(&part, QPoint(), region, QWidget::DrawChildren);
+    painter->save();
+    painter->setOpacity(painter->opacity() * std::min(1.0, layer_->shownOpacity_));
+    painter->drawImage(area.topLeft(), part);
+    painter->restore();
+}
+
 QRectF LayerEffect::boundingRectFor(const QRectF& rect) const
 {
     if (!layer_)
@@ -380,6 +419,10 @@ void LayerEffect::draw(QPainter* painter)
     const ViewLayer& l = *layer_;
     if (l.shownOpacity_ <= 0)
         return;
+    if (l.onlyFades()) {
+        drawFaded(painter);
+        return;
+    }
     const QRectF bounds = QRectF(QPointF(0, 0), QSizeF(l.view_->size()));
     QPoint offset;
     const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);

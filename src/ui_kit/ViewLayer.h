@@ -98,12 +98,17 @@ public:
 private:
     friend class LayerEffect;
     explicit ViewLayer(QWidget* view);
+    // Whether the effect draws the background and border (the view does not draw them itself).
+    [[nodiscard]] bool effectDrawsBackground() const;
     [[nodiscard]] bool needsEffect() const;
+    // Whether the effect has nothing to draw but the view's opacity.
+    [[nodiscard]] bool onlyFades() const;
     void syncEffect();
     void setTransitionProgress(double progress);
 
     QWidget* view_;
-    // A View draws its own background and border; other widgets get them drawn by the effect.
+    // Views and buttons draw their own background and border; other widgets get them drawn by the
+    // effect.
     bool paintsItself_;
     QPointer<LayerEffect> effect_;
     double opacity_ = 1;
@@ -142,5 +147,6 @@ protected:
 
 private:
     [[nodiscard]] bool isPlain() const;
+    void drawFaded(QPainter* painter);
     QPointer<ViewLayer> layer_;
 };

@@ -80,18 +80,23 @@ ViewLayer& ViewLayer::of(QWidget* widget)
     return *new ViewLayer(widget);
 }
 
-ViewLayer* ViewLayer::find(const QWidget* widget)
+// The layer of each widget that has one. Looked up at every animation step for each view above an
+// animated one and at every paint, where searching a widget's children would cost more than the
+// rest of the step.
+QHash<const QWidget*, ViewLayer*>& ViewLayer::layers()
 {
-    if (!widget)
-        return nullptr;
-    return widget->findChild<ViewLayer*>(QString(), Qt::FindDirectChildrenOnly);
+    static QHash<const QWidget*, ViewLayer*> layers;
+    return layers;
 }
+
+ViewLayer* ViewLayer::find(const QWidget* widget) { return widget ? layers().value(widget) : nullptr; }
 
 ViewLayer::ViewLayer(QWidget* view)
     : QObject(view)
     , view_(view)
     , paintsItself_(qobject_cast<View*>(view) || qobject_cast<Button*>(view))
 {
+    layers().insert(view, this);
 }
 
 bool ViewLayer::effectDrawsBackground() const
@@ -120,7 +125,11 @@ void ViewLayer::syncEffect()
     }
 }
 
-ViewLayer::~ViewLayer() { Animator::shared().forget(this); }
+ViewLayer::~ViewLayer()
+{
+    layers().remove(view_);
+    Animator::shared().forget(this);
+}
 
 double ViewLayer::presentationOpacity() const { return shownOpacity_; }
 QTransform ViewLayer::presentationTransform() const { return shownTransform_; }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGraphicsEffect>
+#include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -98,6 +99,7 @@ public:
 private:
     friend class LayerEffect;
     explicit ViewLayer(QWidget* view);
+    static QHash<const QWidget*, ViewLayer*>& layers();
     // Whether the effect draws the background and border (the view does not draw them itself).
     [[nodiscard]] bool effectDrawsBackground() const;
     [[nodiscard]] bool needsEffect() const;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -151,4 +152,7 @@ private:
     [[nodiscard]] bool isPlain() const;
     void drawFaded(QPainter* painter);
     QPointer<ViewLayer> layer_;
+    // The shadow last drawn, and what it was cast by (the picture, its colour and blur).
+    QImage shadow_;
+    std::size_t shadowKey_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "ui_kit/Button.h"
 #include "ui_kit/View.h"
 
+#include <QBackingStore>
 #include <QHashFunctions>
 #include <QImage>
 #include <QPaintEngine>
@@ -152,6 +153,12 @@ bool ViewLayer::needsEffect() const
     return shownOpacity_ < 1 || !shownTransform_.isIdentity() || effectDrawsBackground()
         || (masksToBounds_ && cornerRadius_ > 0) || (shadowColor_ && shadowOpacity_ > 0)
         || !transitionSnapshot_.isNull();
+}
+
+bool ViewLayer::onlyFades() const
+{
+    return shownTransform_.isIdentity() && !effectDrawsBackground() && !(masksToBounds_ && cornerRadius_ > 0)
+        && !(shadowColor_ && shadowOpacity_ > 0) && transitionSnapshot_.isNull();
 }
 
 // Widgets draw through an effect only while they need one: Qt paints nested effects poorly, and a
@@ -409,12 +416,6 @@ LayerEffect::LayerEffect(ViewLayer* layer)
 
 bool LayerEffect::isPlain() const { return !layer_->needsEffect(); }
 
-bool ViewLayer::onlyFades() const
-{
-    return shownTransform_.isIdentity() && !effectDrawsBackground() && !(masksToBounds_ && cornerRadius_ > 0)
-        && !(shadowColor_ && shadowOpacity_ > 0) && transitionSnapshot_.isNull();
-}
-
 // A view that only fades is painted again only where the paint asks for it (the few rows a moving
 // edge behind it crossed), not whole: it is drawn apart and laid on with its opacity, as a whole
 // picture would be.
@@ -423,9 +424,13 @@ void LayerEffect::drawFaded(QPainter* painter)
     QWidget* view = layer_->view_;
     const QRect whole = view->rect();
     QRegion region(whole);
+    // Only a paint to the window says, by its clip, which part it repaints; drawn into a picture (a
+    // grab, an ancestor's effect), the view is drawn whole.
     const QTransform toDevice = painter->deviceTransform();
     const QPaintEngine* engine = painter->paintEngine();
-    if (engine && !engine->systemClip().isEmpty() && toDevice.type() <= QTransform::TxScale)
+    QBackingStore* store = view->backingStore();
+    if (store && engine && painter->device() == store->paintDevice() && !engine->systemClip().isEmpty()
+        && toDevice.type() <= QTransform::TxScale)
         region &= toDevice.inverted().map(engine->systemClip());
     if (region.isEmpty())
         return;

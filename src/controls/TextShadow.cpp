@@ -10,10 +10,36 @@
 
 namespace {
 
+// The rim of `letters`: copies of them in black a little around their place. Each copy darkens a
+// little; where many overlap, right at the letters, the rim is darkest.
+QImage rimOf(QImage letters)
+{
+    {
+        QPainter tint(&letters);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(letters.rect(), Qt::black);
+    }
+    QImage rim(letters.size(), QImage::Format_ARGB32_Premultiplied);
+    rim.setDevicePixelRatio(letters.devicePixelRatio());
+    rim.fill(Qt::transparent);
+    QPainter painter(&rim);
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            const int distance = dx * dx + dy * dy;
+            if (distance == 0 || distance > 9)
+                continue;
+            painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
+            painter.drawImage(QPointF(dx, dy + 0.5), letters);
+        }
+    }
+    return rim;
+}
+
 // Paints, before the label's own painting, its letters again in black a little around their place:
 // a soft dark rim that fades within 3 px of the letters. A blurred shadow of thin letters spreads
 // too thin to darken what lies right beside them; this rim does, and leaves the rest of the
-// picture behind the label untouched.
+// picture behind the label untouched. The rim is made once per text, font and size, not at every
+// paint: a label over a moving picture repaints often.
 class TextRim final : public QObject {
 public:
     explicit TextRim(QLabel* label)
@@ -25,58 +51,66 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            paintRim(static_cast<QLabel*>(watched));
+            paint(static_cast<QLabel*>(watched));
         return false;
     }
 
 private:
-    static void paintRim(QLabel* label)
+    void paint(QLabel* label)
     {
-        // Styled texts (a note name with its raised sign) lay out their own way: the wider shadow
-        // alone serves them.
-        const bool styled = qobject_cast<AccidentalLabel*>(label) || label->textFormat() == Qt::RichText
-            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-        if (label->text().isEmpty() || styled)
+        if (label->text().isEmpty())
             return;
-        const double scale = label->devicePixelRatioF();
-        QImage letters(label->size() * scale, QImage::Format_ARGB32_Premultiplied);
-        letters.setDevicePixelRatio(scale);
-        letters.fill(Qt::transparent);
-        {
+        const auto* styled = qobject_cast<AccidentalLabel*>(label);
+        const QString key = label->text() + QLatin1Char('\n') + label->font().key() + QLatin1Char('\n')
+            + QString::number(label->width()) + QLatin1Char('x') + QString::number(label->height()) + QLatin1Char('@')
+            + QString::number(label->devicePixelRatioF()) + QLatin1Char('/') + QString::number(int(label->alignment()))
+            + QLatin1Char('/') + QString::number(label->wordWrap()) + QLatin1Char('/')
+            + QString::number(label->margin()) + QLatin1Char('/')
+            + QString::number(styled && styled->makesAccidentalsSuperscript());
+        if (key != key_) {
+            key_ = key;
+            rim_ = QImage();
+            const double scale = label->devicePixelRatioF();
+            QImage letters(label->size() * scale, QImage::Format_ARGB32_Premultiplied);
+            letters.setDevicePixelRatio(scale);
+            letters.fill(Qt::transparent);
             QPainter painter(&letters);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.setFont(label->font());
-            const QRect area
-                = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
-            painter.setPen(Qt::black);
-            painter.drawText(area, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
+            const bool drawn = drawLabelLetters(painter, *label, true);
+            painter.end();
+            if (drawn)
+                rim_ = rimOf(std::move(letters));
         }
+        if (rim_.isNull())
+            return;
         QPainter painter(label);
-        paintTextRim(painter, letters);
+        painter.drawImage(QPointF(0, 0), rim_);
     }
+
+    QString key_;
+    QImage rim_;
 };
 
 }
 
-void paintTextRim(QPainter& painter, QImage letters)
+void paintTextRim(QPainter& painter, QImage letters) { painter.drawImage(QPointF(0, 0), rimOf(std::move(letters))); }
+
+bool drawLabelLetters(QPainter& painter, const QLabel& label, bool opaque)
 {
-    {
-        QPainter tint(&letters);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(letters.rect(), Qt::black);
+    if (const auto* styled = qobject_cast<const AccidentalLabel*>(&label); styled && styled->attributedText()) {
+        styled->paintLetters(painter);
+        return true;
     }
-    painter.save();
-    // Each copy darkens a little; where many overlap, right at the letters, the rim is darkest.
-    for (int dy = -3; dy <= 3; ++dy) {
-        for (int dx = -3; dx <= 3; ++dx) {
-            const int distance = dx * dx + dy * dy;
-            if (distance == 0 || distance > 9)
-                continue;
-            painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
-            painter.drawImage(QPointF(dx, dy + 0.5), letters);
-        }
-    }
-    painter.restore();
+    if (label.textFormat() == Qt::RichText || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text())))
+        return false;
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(label.font());
+    QColor colour = label.palette().color(label.foregroundRole());
+    if (opaque)
+        colour.setAlpha(255);
+    painter.setPen(colour);
+    const QRect area = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    painter.drawText(area, int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0), label.text());
+    return true;
 }
 
 void addTextShadow(QLabel* label)

@@ -98,10 +98,9 @@ public:
         return int(std::ceil(height));
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+public:
+    void paintLetters(QPainter& painter) const override
     {
-        QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         const QList<AttributedString> shown = lines(width());
         double y = (height() - heightForWidth(width())) / 2.0;

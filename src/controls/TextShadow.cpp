@@ -10,9 +10,17 @@
 
 namespace {
 
+bool isSmall(const QFont& font)
+{
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    return pixels < 18;
+}
+
 // The rim of `letters`: copies of them in black a little around their place. Each copy darkens a
-// little; where many overlap, right at the letters, the rim is darkest.
-QImage rimOf(QImage letters)
+// little; where many overlap, right at the letters, the rim is darkest. Small letters (under 18 px)
+// need the darker ground closer around them to be read, and their thin strokes carry a wider rim
+// without looking heavy: theirs reaches a pixel further and is a little darker.
+QImage rimOf(QImage letters, bool small)
 {
     {
         QPainter tint(&letters);
@@ -23,12 +31,16 @@ QImage rimOf(QImage letters)
     rim.setDevicePixelRatio(letters.devicePixelRatio());
     rim.fill(Qt::transparent);
     QPainter painter(&rim);
-    for (int dy = -3; dy <= 3; ++dy) {
-        for (int dx = -3; dx <= 3; ++dx) {
+    const int reach = small ? 4 : 3;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
             const int distance = dx * dx + dy * dy;
-            if (distance == 0 || distance > 9)
+            if (distance == 0 || distance > reach * reach)
                 continue;
-            painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
+            if (small)
+                painter.setOpacity(distance <= 2 ? 0.2 : distance <= 5 ? 0.16 : distance <= 10 ? 0.12 : 0.08);
+            else
+                painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
             painter.drawImage(QPointF(dx, dy + 0.5), letters);
         }
     }
@@ -78,7 +90,7 @@ private:
             const bool drawn = drawLabelLetters(painter, *label, true);
             painter.end();
             if (drawn)
-                rim_ = rimOf(std::move(letters));
+                rim_ = rimOf(std::move(letters), isSmall(label->font()));
         }
         if (rim_.isNull())
             return;
@@ -92,7 +104,10 @@ private:
 
 }
 
-void paintTextRim(QPainter& painter, QImage letters) { painter.drawImage(QPointF(0, 0), rimOf(std::move(letters))); }
+void paintTextRim(QPainter& painter, QImage letters)
+{
+    painter.drawImage(QPointF(0, 0), rimOf(std::move(letters), false));
+}
 
 bool drawLabelLetters(QPainter& painter, const QLabel& label, bool opaque)
 {

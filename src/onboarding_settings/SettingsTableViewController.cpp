@@ -2,6 +2,7 @@
 
 #include "controls/AccidentalLabel.h"
 #include "controls/BundleFonts.h"
+#include "controls/TextShadow.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/OnboardingReminderViewController.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
@@ -39,6 +40,7 @@ AccidentalLabel* valueLabel(const QString& name)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextColor(QColor(Qt::white));
     label->setMakesAccidentalsSuperscript(false);
+    addTextShadow(label);
     return label;
 }
 

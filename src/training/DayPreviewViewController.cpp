@@ -131,7 +131,7 @@ void DayPreviewViewController::setupLayout()
 {
     QWidget* root = view();
     const QColor white(Qt::white);
-    const QColor soft(255, 255, 255, 200);
+    const QColor soft(255, 255, 255, 230);
 
     closeButton_ = IconButton::back(QStringLiteral("closeButton"), root);
     connect(closeButton_, &QAbstractButton::clicked, this, [this] { xTapped(); });

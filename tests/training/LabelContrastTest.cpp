@@ -1,0 +1,144 @@
+#include "MenuFixture.h"
+#include "TextContrast.h"
+
+#include "controls/AccidentalLabel.h"
+#include "controls/TextShadow.h"
+#include "onboarding_settings/SettingsTableViewController.h"
+#include "onboarding_settings/SettingsViewController.h"
+#include "training/GameScreenLayout.h"
+#include "training/GameViewController.h"
+#include "ui_kit/View.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+
+#include <functional>
+
+namespace {
+
+using Opener = std::function<QWidget*(MenuFixture&)>;
+
+// A game of the mode's first day, as far as its first question's answers.
+QWidget* firstQuestion(MenuFixture& menus, TrainingMode mode)
+{
+    menus.settings.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+    MenuFixture::tapRow(menus.openDays(mode), 1);
+    MenuFixture::tap(qobject_cast<DayPreviewViewController*>(menus.top())->startButton());
+    auto* game = qobject_cast<GameViewController*>(menus.top());
+    for (int wait = 0; game && wait < 200 && !View::isUserInteractionEnabled(game->answerInputView()); ++wait)
+        MenuFixture::advance(0.05);
+    return game ? game->view() : nullptr;
+}
+
+// A note practice with C as reference, at its reference-pitch step.
+QWidget* referenceStep(MenuFixture& menus)
+{
+    menus.settings.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+    PracticeOptionsViewController* options = menus.openPractice(TrainingMode::solvane);
+    const int c = Note(Note::c).semitonesAboveC();
+    options->pitchPicker()->selectRow(c, false);
+    options->didSelectRow(*options->pitchPicker(), c);
+    MenuFixture::tap(options->startButton());
+    auto* game = qobject_cast<GameViewController*>(menus.top());
+    for (int wait = 0; game && wait < 200 && View::alpha(game->ui().referencePitchLabel) < 1; ++wait)
+        MenuFixture::advance(0.05);
+    return game ? game->view() : nullptr;
+}
+
+// The label's letters as it draws them, white on black, and the contrast they make in `picture`.
+double measured(QWidget* window, const QImage& picture, QLabel* label)
+{
+    const double scale = picture.devicePixelRatio();
+    QImage letters(label->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    letters.setDevicePixelRatio(scale);
+    letters.fill(Qt::transparent);
+    {
+        QPainter painter(&letters);
+        if (!drawLabelLetters(painter, *label, true))
+            return -1;
+    }
+    QImage coverage(letters.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < letters.height(); ++y) {
+        for (int x = 0; x < letters.width(); ++x)
+            coverage.scanLine(y)[x] = uchar(qAlpha(letters.pixel(x, y)));
+    }
+    return textContrast(picture, QRect(label->mapTo(window, QPoint(0, 0)) * scale, label->size() * scale), coverage);
+}
+
+}
+
+// The light labels of the themed screens, as the X server shows them, against what lies right
+// around their letters: at least 3:1, 4.5:1 under 18 px, in the themes with the lightest pictures.
+class LabelContrastTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void labelsAreReadable_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QString>("label");
+        const Opener game = [](MenuFixture& m) { return firstQuestion(m, TrainingMode::chords); };
+        const Opener reference = [](MenuFixture& m) { return referenceStep(m); };
+        const Opener preview = [](MenuFixture& m) -> QWidget* {
+            MenuFixture::tapRow(m.openDays(TrainingMode::solvane), 1);
+            return m.top()->view();
+        };
+        const Opener practice
+            = [](MenuFixture& m) -> QWidget* { return m.openPractice(TrainingMode::solvane)->view(); };
+        const Opener settings = [](MenuFixture& m) -> QWidget* {
+            MenuFixture::tap(m.modeScreen()->settingsButton());
+            MenuFixture::advance(2);
+            return m.top()->view();
+        };
+        const Opener modes = [](MenuFixture& m) -> QWidget* { return m.modeScreen()->view(); };
+        for (const int theme : { 4, 9 }) {
+            QTest::addRow("theme %d, question counter", theme) << theme << game << QStringLiteral("progressLabel");
+            QTest::addRow("theme %d, reference pitch", theme)
+                << theme << reference << QStringLiteral("referencePitchLabel");
+        }
+        QTest::addRow("theme 10, reference pitch") << 10 << reference << QStringLiteral("referencePitchLabel");
+        for (const char* label : { "numQuestionsCaption", "timeCaption", "explanationLabel" })
+            QTest::addRow("theme 9, day preview %s", label) << 9 << preview << QString::fromLatin1(label);
+        for (const char* label : { "timeHeading", "pitchLabel" })
+            QTest::addRow("theme 9, practice options %s", label) << 9 << practice << QString::fromLatin1(label);
+        QTest::addRow("theme 9, settings rows") << 9 << settings << QStringLiteral("rowTitle");
+        QTest::addRow("theme 9, mode subtitles") << 9 << modes << QStringLiteral("modeSubtitle_chords");
+    }
+
+    void labelsAreReadable()
+    {
+        QFETCH(int, theme);
+        QFETCH(Opener, open);
+        QFETCH(QString, label);
+        MenuFixture menus;
+        menus.settings.defaults().set(QStringLiteral("themeIndex"), theme);
+        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get()));
+        MenuFixture::advance(1);
+        QWidget* screen = open(menus);
+        QVERIFY(screen);
+        MenuFixture::advance(1);
+        QCoreApplication::processEvents();
+        const QImage picture = menus.window->screen()->grabWindow(menus.window->winId()).toImage();
+        int measures = 0;
+        for (QLabel* text : screen->findChildren<QLabel*>(label)) {
+            const QRect place(text->mapTo(menus.window.get(), QPoint(0, 0)), text->size());
+            bool faded = false;
+            for (QWidget* w = text; w && w != menus.window.get(); w = w->parentWidget())
+                faded = faded || View::presentationAlpha(w) < 0.95;
+            if (!text->isVisibleTo(menus.window.get()) || text->text().isEmpty() || faded
+                || !menus.window->rect().contains(place) || text->visibleRegion().isEmpty())
+                continue;
+            const double contrast = measured(menus.window.get(), picture, text);
+            const double goal = contrastGoal(text->font().pixelSize());
+            QVERIFY2(contrast >= goal,
+                qPrintable(QStringLiteral("\"%1\": %2:1").arg(text->text()).arg(contrast, 0, 'f', 2)));
+            ++measures;
+        }
+        QVERIFY(measures > 0);
+    }
+};
+
+QTEST_MAIN(LabelContrastTest)
+#include "LabelContrastTest.moc"

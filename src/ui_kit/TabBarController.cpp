@@ -31,7 +31,7 @@ protected:
             const QImage& icon = iconNamed(item.imageName);
             if (!icon.isNull())
                 painter.drawImage(iconArea, tinted(icon, colour));
-            bar_->drawTitle(painter, i, colour);
+            bar_->drawTitle(painter, i, bar_->titleColor(i));
         }
         if (bar_->hasFocus() && !bar_->itemList_.empty())
             FocusRing::paint(painter, QRectF(bar_->itemRect(bar_->selected_)).adjusted(4, 2, -4, -2), 10);
@@ -94,6 +94,13 @@ QColor TabBar::itemColor(int index) const
     if (index == selected_)
         return tint_.value_or(defaultTintColor());
     return unselectedTint_.value_or(QColor(153, 153, 153));
+}
+
+QColor TabBar::titleColor(int index) const
+{
+    QColor colour = itemColor(index);
+    colour.setAlpha(255);
+    return colour;
 }
 
 QRect TabBar::titleRect(int index) const

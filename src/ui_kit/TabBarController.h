@@ -37,9 +37,13 @@ public:
     [[nodiscard]] const QImage& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(const QImage& image);
 
-    // Where item `index` is drawn, and in which colour its icon and title are.
+    // Where item `index` is drawn, and in which colour its icon is.
     [[nodiscard]] QRect itemRect(int index) const;
     [[nodiscard]] QColor itemColor(int index) const;
+    // The title is small text: it is drawn in the item's colour at full strength, so that it stays
+    // readable on the bar's blur also where the unselected tint is faint. The icons keep the faint
+    // tint, which tells the selected item apart.
+    [[nodiscard]] QColor titleColor(int index) const;
     // The line of the item's title, under its icon.
     [[nodiscard]] QRect titleRect(int index) const;
     // Draws the item's title in `colour` where the bar shows it, into a painter on the bar's area.

@@ -138,6 +138,49 @@ private slots:
         }
         QVERIFY(measures > 0);
     }
+
+    void inactiveTabTitleIsReadable_data()
+    {
+        QTest::addColumn<int>("theme");
+        for (const int theme : { 0, 4, 9 })
+            QTest::addRow("theme %d", theme) << theme;
+    }
+
+    void inactiveTabTitleIsReadable()
+    {
+        QFETCH(int, theme);
+        MenuFixture menus;
+        menus.settings.defaults().set(QStringLiteral("themeIndex"), theme);
+        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get()));
+        // The bar's tints come from the theme's picture, worked out on a worker.
+        for (int wait = 0; wait < 100 && !menus.tabs()->tabBar()->tintColor(); ++wait) {
+            QTest::qWait(10);
+            MenuFixture::drainMainQueue();
+        }
+        QVERIFY(menus.tabs()->tabBar()->tintColor());
+        MenuFixture::advance(1);
+        QCoreApplication::processEvents();
+        const QImage picture = menus.window->screen()->grabWindow(menus.window->winId()).toImage();
+        TabBar* bar = menus.tabs()->tabBar();
+        const int inactive = bar->selectedIndex() == 0 ? 1 : 0;
+        const double scale = picture.devicePixelRatio();
+        QImage letters(bar->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        letters.setDevicePixelRatio(scale);
+        letters.fill(Qt::transparent);
+        {
+            QPainter painter(&letters);
+            bar->drawTitle(painter, inactive, Qt::white);
+        }
+        const QRect line = bar->titleRect(inactive);
+        QImage coverage(line.size() * scale, QImage::Format_Grayscale8);
+        for (int y = 0; y < coverage.height(); ++y) {
+            for (int x = 0; x < coverage.width(); ++x)
+                coverage.scanLine(y)[x] = uchar(qAlpha(letters.pixel(line.x() * scale + x, line.y() * scale + y)));
+        }
+        const double contrast = textContrast(
+            picture, QRect(bar->mapTo(menus.window.get(), line.topLeft()) * scale, line.size() * scale), coverage);
+        QVERIFY2(contrast >= contrastGoal(TabBar::titlePixelSize), qPrintable(QString::number(contrast, 'f', 2)));
+    }
 };
 
 QTEST_MAIN(LabelContrastTest)

@@ -238,14 +238,13 @@ public:
                 const QRect line = bar->titleRect(index);
                 const QRect title = QRect(bar->mapTo(window_.get(), line.topLeft()), line.size()) & barArea;
                 const QString name = QStringLiteral("tab:") + bar->itemTitle(index);
-                QColor colour = bar->itemColor(index);
+                const QColor colour = bar->titleColor(index);
                 if (colour.alpha() == 255) {
                     write(title, colour.name(), TabBar::titlePixelSize, name);
                     continue;
                 }
-                colour.setAlpha(255);
                 drawLetters(bar, title, [&](QPainter& painter) {
-                    bar->drawTitle(painter, index, colour);
+                    bar->drawTitle(painter, index, QColor(colour.red(), colour.green(), colour.blue()));
                     return true;
                 });
                 write(title, QStringLiteral("letters"), TabBar::titlePixelSize, name);

@@ -13,11 +13,11 @@ namespace {
 bool isSmall(const QFont& font)
 {
     const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
-    return pixels < 18;
+    return pixels <= 18;
 }
 
 // The rim of `letters`: copies of them in black a little around their place. Each copy darkens a
-// little; where many overlap, right at the letters, the rim is darkest. Small letters (under 18 px)
+// little; where many overlap, right at the letters, the rim is darkest. Small letters (18 px or less)
 // need the darker ground closer around them to be read, and their thin strokes carry a wider rim
 // without looking heavy: theirs reaches a pixel further and is a little darker.
 QImage rimOf(QImage letters, bool small)
@@ -64,13 +64,42 @@ protected:
     {
         if (event->type() == QEvent::Paint)
             paint(static_cast<QLabel*>(watched));
+        else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            followColour(static_cast<QLabel*>(watched));
         return false;
     }
 
+public:
+    // A label whose text turns dark (the chosen row of a list, on its light card) goes without: a
+    // dark rim and shadow would only blur dark letters.
+    static void followColour(QLabel* label)
+    {
+        ViewLayer& layer = ViewLayer::of(label);
+        const double opacity = isLight(label) ? 1.0 : 0.0;
+        if (layer.shadowOpacity() != opacity)
+            layer.setShadowOpacity(opacity);
+    }
+
 private:
+    // A styled text carries its own colour; the palette of a label under a style sheet need not
+    // be the colour it draws in.
+    static bool isLight(const QLabel* label)
+    {
+        const auto* styled = qobject_cast<const AccidentalLabel*>(label);
+        const QColor colour = styled && styled->attributedText() && !styled->attributedText()->isEmpty()
+            ? styled->attributedText()->attributesAt(0).color
+            : label->palette().color(label->foregroundRole());
+        return colour.lightness() > 127;
+    }
+
     void paint(QLabel* label)
     {
-        if (label->text().isEmpty())
+        const bool light = isLight(label);
+        // A styled text's colour changes without a palette change: the shadow follows after this paint.
+        if ((ViewLayer::of(label).shadowOpacity() > 0) != light)
+            QMetaObject::invokeMethod(
+                label, [label] { followColour(label); }, Qt::QueuedConnection);
+        if (label->text().isEmpty() || !light)
             return;
         const auto* styled = qobject_cast<AccidentalLabel*>(label);
         const QString key = label->text() + QLatin1Char('\n') + label->font().key() + QLatin1Char('\n')
@@ -134,7 +163,7 @@ void addTextShadow(QLabel* label)
     // Beyond the rim, a wider soft shadow of the whole label.
     ViewLayer& layer = ViewLayer::of(label);
     layer.setShadowColor(QColor(0, 0, 0));
-    layer.setShadowOpacity(1.0);
     layer.setShadowRadius(3);
     layer.setShadowOffset(QPointF(0, 0.5));
+    TextRim::followColour(label);
 }

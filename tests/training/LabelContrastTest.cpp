@@ -3,6 +3,8 @@
 
 #include "controls/AccidentalLabel.h"
 #include "controls/TextShadow.h"
+#include "onboarding_settings/OnboardingContainerViewController.h"
+#include "onboarding_settings/OnboardingNameViewController.h"
 #include "onboarding_settings/SettingsTableViewController.h"
 #include "onboarding_settings/SettingsViewController.h"
 #include "training/GameScreenLayout.h"
@@ -93,6 +95,23 @@ private slots:
             return m.top()->view();
         };
         const Opener modes = [](MenuFixture& m) -> QWidget* { return m.modeScreen()->view(); };
+        // The onboarding's choice of instrument, after the name.
+        const Opener instruments = [](MenuFixture& m) -> QWidget* {
+            m.window->setRootViewController(
+                Storyboard::named(QStringLiteral("Main"))
+                    .instantiateViewController(OnboardingContainerViewController::storyboardIdentifier));
+            MenuFixture::advance(1);
+            auto* container = qobject_cast<OnboardingContainerViewController*>(m.window->rootViewController());
+            MenuFixture::tap(container->nextButton());
+            MenuFixture::advance(1.5);
+            QTest::keyClicks(
+                qobject_cast<OnboardingNameViewController*>(container->viewControllers().at(1))->nameField(),
+                QStringLiteral("Ada"));
+            MenuFixture::advance(1);
+            MenuFixture::tap(container->nextButton());
+            MenuFixture::advance(1.5);
+            return container->view();
+        };
         for (const int theme : { 4, 9 }) {
             QTest::addRow("theme %d, question counter", theme) << theme << game << QStringLiteral("progressLabel");
             QTest::addRow("theme %d, reference pitch", theme)
@@ -105,6 +124,9 @@ private slots:
             QTest::addRow("theme 9, practice options %s", label) << 9 << practice << QString::fromLatin1(label);
         QTest::addRow("theme 9, settings rows") << 9 << settings << QStringLiteral("rowTitle");
         QTest::addRow("theme 9, mode subtitles") << 9 << modes << QStringLiteral("modeSubtitle_chords");
+        QTest::addRow("theme 9, practice options scale names") << 9 << practice << QStringLiteral("scaleLabel");
+        for (const int theme : { 0, 5 })
+            QTest::addRow("theme %d, onboarding instruments", theme) << theme << instruments << QStringLiteral("label");
     }
 
     void labelsAreReadable()
@@ -124,11 +146,14 @@ private slots:
         int measures = 0;
         for (QLabel* text : screen->findChildren<QLabel*>(label)) {
             const QRect place(text->mapTo(menus.window.get(), QPoint(0, 0)), text->size());
+            // Wholly shown: not faded, nor cut by a scrolling list.
             bool faded = false;
-            for (QWidget* w = text; w && w != menus.window.get(); w = w->parentWidget())
-                faded = faded || View::presentationAlpha(w) < 0.95;
-            if (!text->isVisibleTo(menus.window.get()) || text->text().isEmpty() || faded
-                || !menus.window->rect().contains(place) || text->visibleRegion().isEmpty())
+            for (QWidget* w = text; w && w != menus.window.get(); w = w->parentWidget()) {
+                faded = faded || View::presentationAlpha(w) < 0.95
+                    || !w->rect().contains(QRect(text->mapTo(w, QPoint(0, 0)), text->size()));
+            }
+            if (!text->isVisibleTo(menus.window.get()) || text->text().isEmpty() || text->size().isEmpty() || faded
+                || !menus.window->rect().contains(place))
                 continue;
             const double contrast = measured(menus.window.get(), picture, text);
             const double goal = contrastGoal(text->font().pixelSize());

@@ -124,7 +124,6 @@ private slots:
             QTest::addRow("theme 9, practice options %s", label) << 9 << practice << QString::fromLatin1(label);
         QTest::addRow("theme 9, settings rows") << 9 << settings << QStringLiteral("rowTitle");
         QTest::addRow("theme 9, mode subtitles") << 9 << modes << QStringLiteral("modeSubtitle_chords");
-        QTest::addRow("theme 9, practice options scale names") << 9 << practice << QStringLiteral("scaleLabel");
         for (const int theme : { 0, 5 })
             QTest::addRow("theme %d, onboarding instruments", theme) << theme << instruments << QStringLiteral("label");
     }

@@ -3,10 +3,15 @@
 #include "controls/AccidentalLabel.h"
 #include "ui_kit/ViewLayer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,19 +115,15 @@ private:
             + QString::number(styled && styled->makesAccidentalsSuperscript());
         if (key != key_) {
             key_ = key;
-            rim_ = QImage();
             const double scale = label->devicePixelRatioF();
             QImage letters(label->size() * scale, QImage::Format_ARGB32_Premultiplied);
             letters.setDevicePixelRatio(scale);
             letters.fill(Qt::transparent);
             QPainter painter(&letters);
-            const bool drawn = drawLabelLetters(painter, *label, true);
+            drawLabelLetters(painter, *label, true);
             painter.end();
-            if (drawn)
-                rim_ = rimOf(std::move(letters), isSmall(label->font()));
+            rim_ = rimOf(std::move(letters), isSmall(label->font()));
         }
-        if (rim_.isNull())
-            return;
         QPainter painter(label);
         painter.drawImage(QPointF(0, 0), rim_);
     }
@@ -138,23 +139,51 @@ void paintTextRim(QPainter& painter, QImage letters)
     painter.drawImage(QPointF(0, 0), rimOf(std::move(letters), false));
 }
 
-bool drawLabelLetters(QPainter& painter, const QLabel& label, bool opaque)
+void drawLabelLetters(QPainter& painter, const QLabel& label, bool opaque)
 {
     if (const auto* styled = qobject_cast<const AccidentalLabel*>(&label); styled && styled->attributedText()) {
         styled->paintLetters(painter);
-        return true;
+        return;
     }
-    if (label.textFormat() == Qt::RichText || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text())))
-        return false;
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(label.font());
     QColor colour = label.palette().color(label.foregroundRole());
     if (opaque)
         colour.setAlpha(255);
-    painter.setPen(colour);
     const QRect area = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    if (label.textFormat() == Qt::RichText
+        || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()))) {
+        // Laid out as the label lays out a rich text: its own alignment and wrapping, no margin
+        // round the document, the whole block placed in the label by its vertical alignment.
+        QTextDocument document;
+        document.setDefaultFont(label.font());
+        document.setHtml(label.text());
+        QTextOption option = document.defaultTextOption();
+        option.setAlignment(label.alignment());
+        option.setWrapMode(label.wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        document.setDefaultTextOption(option);
+        QTextFrameFormat frame = document.rootFrame()->frameFormat();
+        frame.setMargin(0);
+        document.rootFrame()->setFrameFormat(frame);
+        document.setTextWidth(area.width());
+        const double height = document.documentLayout()->documentSize().height();
+        double top = 0;
+        if (label.alignment() & Qt::AlignVCenter)
+            top = std::max((area.height() - height) / 2, 0.0);
+        else if (label.alignment() & Qt::AlignBottom)
+            top = std::max(area.height() - height, 0.0);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = label.palette();
+        context.palette.setColor(QPalette::Text, colour);
+        painter.save();
+        painter.translate(area.x(), area.y() + top);
+        painter.setClipRect(QRectF(0, 0, area.width(), area.height()));
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        return;
+    }
+    painter.setFont(label.font());
+    painter.setPen(colour);
     painter.drawText(area, int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0), label.text());
-    return true;
 }
 
 void addTextShadow(QLabel* label)

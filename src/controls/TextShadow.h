@@ -11,7 +11,6 @@ void addTextShadow(QLabel* label);
 // Paints that rim for letters drawn (in any colour) into an image of the painted area's size.
 void paintTextRim(QPainter& painter, QImage letters);
 
-// Draws the label's letters where and as the label paints them (plain or styled text), into a
-// painter on the label's area; `opaque` draws a plain text partly transparent at full strength.
-// False for a rich text, which lays itself out another way.
-bool drawLabelLetters(QPainter& painter, const QLabel& label, bool opaque = false);
+// Draws the label's letters where and as the label paints them (plain, rich or styled text), into
+// a painter on the label's area; `opaque` draws a text partly transparent at full strength.
+void drawLabelLetters(QPainter& painter, const QLabel& label, bool opaque = false);

@@ -33,6 +33,17 @@ QWidget* firstQuestion(MenuFixture& menus, TrainingMode mode)
     return game ? game->view() : nullptr;
 }
 
+// The sound check before the first game since the start.
+QWidget* soundCheck(MenuFixture& menus)
+{
+    menus.settings.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), false);
+    MenuFixture::tapRow(menus.openDays(TrainingMode::solvane), 1);
+    MenuFixture::tap(qobject_cast<DayPreviewViewController*>(menus.top())->startButton());
+    MenuFixture::advance(1.5);
+    auto* game = qobject_cast<GameViewController*>(menus.top());
+    return game ? game->view() : nullptr;
+}
+
 // A note practice with C as reference, at its reference-pitch step.
 QWidget* referenceStep(MenuFixture& menus)
 {
@@ -57,8 +68,7 @@ double measured(QWidget* window, const QImage& picture, QLabel* label)
     letters.fill(Qt::transparent);
     {
         QPainter painter(&letters);
-        if (!drawLabelLetters(painter, *label, true))
-            return -1;
+        drawLabelLetters(painter, *label, true);
     }
     QImage coverage(letters.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < letters.height(); ++y) {
@@ -118,6 +128,8 @@ private slots:
                 << theme << reference << QStringLiteral("referencePitchLabel");
         }
         QTest::addRow("theme 10, reference pitch") << 10 << reference << QStringLiteral("referencePitchLabel");
+        QTest::addRow("theme 9, sound check")
+            << 9 << Opener([](MenuFixture& m) { return soundCheck(m); }) << QStringLiteral("soundOnLabel");
         for (const char* label : { "numQuestionsCaption", "timeCaption", "explanationLabel" })
             QTest::addRow("theme 9, day preview %s", label) << 9 << preview << QString::fromLatin1(label);
         for (const char* label : { "timeHeading", "pitchLabel" })

@@ -209,7 +209,7 @@ public:
             QPainter painter(&letters);
             painter.setClipRect(area);
             painter.translate(widget->mapTo(window_.get(), QPoint(0, 0)));
-            return draw(painter);
+            draw(painter);
         };
         for (QLabel* label : window_->findChildren<QLabel*>()) {
             if (label->text().trimmed().isEmpty())
@@ -218,11 +218,12 @@ public:
             const QString name = label->objectName() + QLatin1Char(':') + label->text().left(24);
             const QColor colour = label->palette().color(label->foregroundRole());
             const auto* styled = qobject_cast<AccidentalLabel*>(label);
-            if (!area.isEmpty() && ((styled && styled->attributedText()) || colour.alpha() < 255)
-                && drawLetters(label, area, [&](QPainter& painter) { return drawLabelLetters(painter, *label, true); }))
-                write(area, QStringLiteral("letters"), pixelsOf(label->font()), name);
-            else
+            if (area.isEmpty() || !((styled && styled->attributedText()) || colour.alpha() < 255)) {
                 write(area, colour.name(), pixelsOf(label->font()), name);
+                continue;
+            }
+            drawLetters(label, area, [&](QPainter& painter) { drawLabelLetters(painter, *label, true); });
+            write(area, QStringLiteral("letters"), pixelsOf(label->font()), name);
         }
         for (Button* button : window_->findChildren<Button*>()) {
             // The keys' names are part of the key pictures: their buttons draw no title.
@@ -245,7 +246,6 @@ public:
                 }
                 drawLetters(bar, title, [&](QPainter& painter) {
                     bar->drawTitle(painter, index, QColor(colour.red(), colour.green(), colour.blue()));
-                    return true;
                 });
                 write(title, QStringLiteral("letters"), TabBar::titlePixelSize, name);
             }

@@ -18,11 +18,11 @@ namespace {
 bool isSmall(const QFont& font)
 {
     const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
-    return pixels <= 18;
+    return pixels < 18;
 }
 
 // The rim of `letters`: copies of them in black a little around their place. Each copy darkens a
-// little; where many overlap, right at the letters, the rim is darkest. Small letters (18 px or less)
+// little; where many overlap, right at the letters, the rim is darkest. Small letters (under 18 px)
 // need the darker ground closer around them to be read, and their thin strokes carry a wider rim
 // without looking heavy: theirs reaches a pixel further and is a little darker.
 QImage rimOf(QImage letters, bool small)

@@ -21,21 +21,18 @@ bool isSmall(const QFont& font)
     return pixels < 18;
 }
 
-// The rim of `letters`: copies of them in black a little around their place. Each copy darkens a
+// Draws the rim of `letters`: copies of them in black a little around their place. Each copy darkens a
 // little; where many overlap, right at the letters, the rim is darkest. Small letters (under 18 px)
 // need the darker ground closer around them to be read, and their thin strokes carry a wider rim
 // without looking heavy: theirs reaches a pixel further and is a little darker.
-QImage rimOf(QImage letters, bool small)
+void drawRim(QPainter& painter, QImage letters, bool small)
 {
     {
         QPainter tint(&letters);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tint.fillRect(letters.rect(), Qt::black);
     }
-    QImage rim(letters.size(), QImage::Format_ARGB32_Premultiplied);
-    rim.setDevicePixelRatio(letters.devicePixelRatio());
-    rim.fill(Qt::transparent);
-    QPainter painter(&rim);
+    painter.save();
     const int reach = small ? 4 : 3;
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
@@ -49,19 +46,29 @@ QImage rimOf(QImage letters, bool small)
             painter.drawImage(QPointF(dx, dy + 0.5), letters);
         }
     }
-    return rim;
+    painter.restore();
 }
 
 // Paints, before the label's own painting, its letters again in black a little around their place:
-// a soft dark rim that fades within 3 px of the letters. A blurred shadow of thin letters spreads
-// too thin to darken what lies right beside them; this rim does, and leaves the rest of the
-// picture behind the label untouched. The rim is made once per text, font and size, not at every
-// paint: a label over a moving picture repaints often.
+// a soft dark rim that fades within 3 px of the letters (4 px under small text). A blurred shadow
+// of thin letters spreads too thin to darken what lies right beside them; this rim does, and leaves
+// the rest of the picture behind the label untouched. The rim is made once per text, font and size,
+// not at every paint: a label over a moving picture repaints often.
 class TextRim final : public QObject {
 public:
     explicit TextRim(QLabel* label)
         : QObject(label)
     {
+    }
+
+    // A label whose text turns dark (the chosen row of a list, on its light card) goes without: a
+    // dark rim and shadow would only blur dark letters.
+    static void followColour(QLabel* label)
+    {
+        ViewLayer& layer = ViewLayer::of(label);
+        const double opacity = isLight(label) ? 1.0 : 0.0;
+        if (layer.shadowOpacity() != opacity)
+            layer.setShadowOpacity(opacity);
     }
 
 protected:
@@ -72,17 +79,6 @@ protected:
         else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
             followColour(static_cast<QLabel*>(watched));
         return false;
-    }
-
-public:
-    // A label whose text turns dark (the chosen row of a list, on its light card) goes without: a
-    // dark rim and shadow would only blur dark letters.
-    static void followColour(QLabel* label)
-    {
-        ViewLayer& layer = ViewLayer::of(label);
-        const double opacity = isLight(label) ? 1.0 : 0.0;
-        if (layer.shadowOpacity() != opacity)
-            layer.setShadowOpacity(opacity);
     }
 
 private:
@@ -119,10 +115,15 @@ private:
             QImage letters(label->size() * scale, QImage::Format_ARGB32_Premultiplied);
             letters.setDevicePixelRatio(scale);
             letters.fill(Qt::transparent);
-            QPainter painter(&letters);
-            drawLabelLetters(painter, *label, true);
-            painter.end();
-            rim_ = rimOf(std::move(letters), isSmall(label->font()));
+            {
+                QPainter painter(&letters);
+                drawLabelLetters(painter, *label, true);
+            }
+            rim_ = QImage(letters.size(), QImage::Format_ARGB32_Premultiplied);
+            rim_.setDevicePixelRatio(scale);
+            rim_.fill(Qt::transparent);
+            QPainter painter(&rim_);
+            drawRim(painter, std::move(letters), isSmall(label->font()));
         }
         QPainter painter(label);
         painter.drawImage(QPointF(0, 0), rim_);
@@ -134,10 +135,7 @@ private:
 
 }
 
-void paintTextRim(QPainter& painter, QImage letters)
-{
-    painter.drawImage(QPointF(0, 0), rimOf(std::move(letters), false));
-}
+void paintTextRim(QPainter& painter, QImage letters) { drawRim(painter, std::move(letters), false); }
 
 void drawLabelLetters(QPainter& painter, const QLabel& label, bool opaque)
 {

@@ -22,8 +22,10 @@ double luminance(QRgb pixel)
 double ratio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 // The contrast of the letter pixels of `area` (`letter`, one per pixel, row by row) against the
-// pixels two to three pixels around them.
-double lettersContrast(const QImage& image, const QRect& area, const std::vector<char>& letter)
+// pixels two to three pixels around them; pixels the text touches at all (`ink`, when known) are
+// not its background.
+double lettersContrast(
+    const QImage& image, const QRect& area, const std::vector<char>& letter, const std::vector<char>* ink = nullptr)
 {
     const int w = area.width();
     const int h = area.height();
@@ -58,7 +60,7 @@ double lettersContrast(const QImage& image, const QRect& area, const std::vector
     std::vector<double> around;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (letter[std::size_t(y * w + x)])
+            if (letter[std::size_t(y * w + x)] || (ink && (*ink)[std::size_t(y * w + x)]))
                 continue;
             const int ring = nearest(x, y);
             if (ring >= 2 && ring <= 3)
@@ -111,12 +113,22 @@ double textContrast(const QImage& image, const QRect& rect, const QImage& letter
         return -1;
     const QImage coverage = letters.convertToFormat(QImage::Format_Grayscale8);
     const QPoint offset = area.topLeft() - rect.topLeft();
-    std::vector<char> letter(std::size_t(area.width() * area.height()), 0);
+    // The letters' cores, as for a text found by its colour: the pixels they cover (nearly) fully.
+    // Their anti-aliased edges are part background and part rim.
+    int fullest = 0;
     for (int y = 0; y < area.height(); ++y) {
         const uchar* row = coverage.constScanLine(offset.y() + y) + offset.x();
-        // The letters' cores: their anti-aliased edges are half background.
-        for (int x = 0; x < area.width(); ++x)
-            letter[std::size_t(y * area.width() + x)] = row[x] >= 160;
+        fullest = std::max(fullest, int(*std::max_element(row, row + area.width())));
     }
-    return lettersContrast(image, area, letter);
+    const int core = std::max(128, fullest - 32);
+    std::vector<char> letter(std::size_t(area.width() * area.height()), 0);
+    std::vector<char> ink(letter.size(), 0);
+    for (int y = 0; y < area.height(); ++y) {
+        const uchar* row = coverage.constScanLine(offset.y() + y) + offset.x();
+        for (int x = 0; x < area.width(); ++x) {
+            letter[std::size_t(y * area.width() + x)] = row[x] >= core;
+            ink[std::size_t(y * area.width() + x)] = row[x] >= 32;
+        }
+    }
+    return lettersContrast(image, area, letter, &ink);
 }

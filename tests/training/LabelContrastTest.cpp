@@ -1,6 +1,7 @@
 #include "MenuFixture.h"
 #include "TextContrast.h"
 
+#include "controls/AccidentalButton.h"
 #include "controls/AccidentalLabel.h"
 #include "controls/TextShadow.h"
 #include "onboarding_settings/OnboardingContainerViewController.h"
@@ -21,16 +22,26 @@ namespace {
 
 using Opener = std::function<QWidget*(MenuFixture&)>;
 
-// A game of the mode's first day, as far as its first question's answers.
-QWidget* firstQuestion(MenuFixture& menus, TrainingMode mode)
+// A game of the mode's first day, its first question answered right.
+QWidget* firstAnswer(MenuFixture& menus, TrainingMode mode)
 {
     menus.settings.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
     MenuFixture::tapRow(menus.openDays(mode), 1);
     MenuFixture::tap(qobject_cast<DayPreviewViewController*>(menus.top())->startButton());
     auto* game = qobject_cast<GameViewController*>(menus.top());
-    for (int wait = 0; game && wait < 200 && !View::isUserInteractionEnabled(game->answerInputView()); ++wait)
+    if (!game)
+        return nullptr;
+    for (int wait = 0; wait < 200 && !View::isUserInteractionEnabled(game->answerInputView()); ++wait)
         MenuFixture::advance(0.05);
-    return game ? game->view() : nullptr;
+    const QString right = game->gameManager()->currentQuestion->answerName();
+    for (AccidentalButton* button : game->ui().noteButtonCollection) {
+        if (button->isVisible() && button->title(ControlState::normal) == right) {
+            MenuFixture::tap(button);
+            break;
+        }
+    }
+    MenuFixture::advance(0.15);
+    return game->view();
 }
 
 // The sound check before the first game since the start.
@@ -91,7 +102,7 @@ private slots:
         QTest::addColumn<int>("theme");
         QTest::addColumn<Opener>("open");
         QTest::addColumn<QString>("label");
-        const Opener game = [](MenuFixture& m) { return firstQuestion(m, TrainingMode::chords); };
+        const Opener game = [](MenuFixture& m) { return firstAnswer(m, TrainingMode::chords); };
         const Opener reference = [](MenuFixture& m) { return referenceStep(m); };
         const Opener preview = [](MenuFixture& m) -> QWidget* {
             MenuFixture::tapRow(m.openDays(TrainingMode::solvane), 1);

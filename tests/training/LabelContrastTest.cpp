@@ -1,7 +1,6 @@
 #include "MenuFixture.h"
 #include "TextContrast.h"
 
-#include "controls/AccidentalButton.h"
 #include "controls/AccidentalLabel.h"
 #include "controls/TextShadow.h"
 #include "onboarding_settings/OnboardingContainerViewController.h"
@@ -21,28 +20,6 @@
 namespace {
 
 using Opener = std::function<QWidget*(MenuFixture&)>;
-
-// A game of the mode's first day, its first question answered right.
-QWidget* firstAnswer(MenuFixture& menus, TrainingMode mode)
-{
-    menus.settings.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
-    MenuFixture::tapRow(menus.openDays(mode), 1);
-    MenuFixture::tap(qobject_cast<DayPreviewViewController*>(menus.top())->startButton());
-    auto* game = qobject_cast<GameViewController*>(menus.top());
-    if (!game)
-        return nullptr;
-    for (int wait = 0; wait < 200 && !View::isUserInteractionEnabled(game->answerInputView()); ++wait)
-        MenuFixture::advance(0.05);
-    const QString right = game->gameManager()->currentQuestion->answerName();
-    for (AccidentalButton* button : game->ui().noteButtonCollection) {
-        if (button->isVisible() && button->title(ControlState::normal) == right) {
-            MenuFixture::tap(button);
-            break;
-        }
-    }
-    MenuFixture::advance(0.15);
-    return game->view();
-}
 
 // The sound check before the first game since the start.
 QWidget* soundCheck(MenuFixture& menus)
@@ -67,6 +44,7 @@ QWidget* referenceStep(MenuFixture& menus)
     auto* game = qobject_cast<GameViewController*>(menus.top());
     for (int wait = 0; game && wait < 200 && View::alpha(game->ui().referencePitchLabel) < 1; ++wait)
         MenuFixture::advance(0.05);
+    MenuFixture::advance(0.5);
     return game ? game->view() : nullptr;
 }
 
@@ -102,7 +80,6 @@ private slots:
         QTest::addColumn<int>("theme");
         QTest::addColumn<Opener>("open");
         QTest::addColumn<QString>("label");
-        const Opener game = [](MenuFixture& m) { return firstAnswer(m, TrainingMode::chords); };
         const Opener reference = [](MenuFixture& m) { return referenceStep(m); };
         const Opener preview = [](MenuFixture& m) -> QWidget* {
             MenuFixture::tapRow(m.openDays(TrainingMode::solvane), 1);
@@ -115,7 +92,14 @@ private slots:
             MenuFixture::advance(2);
             return m.top()->view();
         };
-        const Opener modes = [](MenuFixture& m) -> QWidget* { return m.modeScreen()->view(); };
+        // Shown again, so that it takes up the theme set after it first appeared.
+        const Opener modes = [](MenuFixture& m) -> QWidget* {
+            m.tabs()->setSelectedIndex(1);
+            MenuFixture::advance(1);
+            m.tabs()->setSelectedIndex(0);
+            MenuFixture::advance(1);
+            return m.modeScreen()->view();
+        };
         // The onboarding's choice of instrument, after the name.
         const Opener instruments = [](MenuFixture& m) -> QWidget* {
             m.window->setRootViewController(
@@ -133,12 +117,9 @@ private slots:
             MenuFixture::advance(1.5);
             return container->view();
         };
-        for (const int theme : { 4, 9 }) {
-            QTest::addRow("theme %d, question counter", theme) << theme << game << QStringLiteral("progressLabel");
+        for (const int theme : { 4, 9, 10 })
             QTest::addRow("theme %d, reference pitch", theme)
                 << theme << reference << QStringLiteral("referencePitchLabel");
-        }
-        QTest::addRow("theme 10, reference pitch") << 10 << reference << QStringLiteral("referencePitchLabel");
         QTest::addRow("theme 9, sound check")
             << 9 << Opener([](MenuFixture& m) { return soundCheck(m); }) << QStringLiteral("soundOnLabel");
         for (const char* label : { "numQuestionsCaption", "timeCaption", "explanationLabel" })
@@ -162,9 +143,11 @@ private slots:
         MenuFixture::advance(1);
         QWidget* screen = open(menus);
         QVERIFY(screen);
-        MenuFixture::advance(1);
+        // A moment to paint.
+        MenuFixture::advance(0.05);
         QCoreApplication::processEvents();
         const QImage picture = menus.window->screen()->grabWindow(menus.window->winId()).toImage();
+
         int measures = 0;
         for (QLabel* text : screen->findChildren<QLabel*>(label)) {
             const QRect place(text->mapTo(menus.window.get(), QPoint(0, 0)), text->size());

@@ -212,9 +212,12 @@ public:
             draw(painter);
         };
         for (QLabel* label : window_->findChildren<QLabel*>()) {
-            if (label->text().trimmed().isEmpty())
-                continue;
             const QRect area = shown(label);
+            // A label cut to a sliver by the edge of a scrolling strip (the chip beyond the last
+            // whole one) says "more this way", not a text to read.
+            if (label->text().trimmed().isEmpty()
+                || (!area.isEmpty() && area.width() * area.height() * 2 < label->width() * label->height()))
+                continue;
             const QString name = label->objectName() + QLatin1Char(':') + label->text().left(24);
             const QColor colour = label->palette().color(label->foregroundRole());
             const auto* styled = qobject_cast<AccidentalLabel*>(label);

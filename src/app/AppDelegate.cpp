@@ -16,11 +16,15 @@ AppDelegate::AppDelegate(QObject* parent)
 
 bool AppDelegate::didFinishLaunchingWithOptions()
 {
-    UserDefaults::standard().set(QStringLiteral("hasPlayedGameSinceLaunch"), false);
     setupRootViewController();
     // Neither manager is needed for the first frame, and opening the database and the cloud folder
-    // would only hold it back; they come right after it, well before a game can end.
+    // would only hold it back; they come right after it, well before a game can end. Nor is the
+    // mark of a game played in this run, which only a game reads: it is cleared then too, where it
+    // needs clearing (a write waits for the disk).
     FirstFrame::after(window_, this, [] {
+        const QString played = QStringLiteral("hasPlayedGameSinceLaunch");
+        if (!UserDefaults::standard().contains(played) || UserDefaults::standard().boolean(played))
+            UserDefaults::standard().set(played, false);
         static_cast<void>(DataManager::shared());
         CloudKitManager::shared();
     });

@@ -26,6 +26,7 @@
 #include "sound/SamplerPool.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QPixmap>
 
@@ -44,6 +45,30 @@ constexpr double soundPreparationDelay = 1.0;
 
 // Time for the first screen to settle (tints computed, first animations run) before a screenshot.
 constexpr double screenshotDelay = 0.8;
+
+// Reads the system's font configuration on a thread of its own while the application connects to
+// the display: the first text needs it, and reading it takes about as long as connecting. The first
+// use of fontconfig on the main thread waits for it: one that came first would read the whole
+// configuration a second time beside it.
+class FontConfigurationReader final {
+public:
+    FontConfigurationReader()
+        : thread_(&FcInit)
+    {
+    }
+    ~FontConfigurationReader() { wait(); }
+    FontConfigurationReader(const FontConfigurationReader&) = delete;
+    FontConfigurationReader& operator=(const FontConfigurationReader&) = delete;
+
+    void wait()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
 
 }
 
@@ -66,11 +91,13 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
         applicationArgv.push_back(argument.data());
     applicationArgv.push_back(nullptr);
     int applicationArgc = int(applicationArguments.size());
-    // The system's font configuration is read on a thread of its own while the application connects
-    // to the display: the first text needs it, and reading it takes about as long as connecting.
-    std::thread(&FcInit).detach();
+    FontConfigurationReader fontConfiguration;
     QApplication application(applicationArgc, applicationArgv.data());
-    DispatchQueue::global(DispatchQueue::QoS::userInitiated, &prepareImageReading);
+    prepareFirstScreenImages(mainScreenImageNames());
+    // The first label of the window starts the accessibility bridge, which waits for the session
+    // bus (and where there is none, for an attempt to launch one): connected here, beside the
+    // window being built, it is there by then.
+    DispatchQueue::global(DispatchQueue::QoS::userInitiated, [] { static_cast<void>(QDBusConnection::sessionBus()); });
     QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
     // Ties the window to the installed desktop entry (its name and icon in docks and task switchers).
     QGuiApplication::setDesktopFileName(QStringLiteral("velk"));
@@ -84,6 +111,7 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     if (!instance.isPrimary())
         return instance.handOverToRunningInstance();
 
+    fontConfiguration.wait();
     LaunchedApplication launched(std::unique_ptr<AppDelegate>(makeDelegate()), options.themeIndex);
     Window& window = launched.window();
     // The window's own icon is for docks and task switchers, not for the first frame.

@@ -1,6 +1,7 @@
 #include "app/MainStoryboard.h"
 
 #include "app/BlurryTabBarController.h"
+#include "controls/ColoredButton.h"
 #include "ui_kit/Storyboard.h"
 
 void registerShellScreens(Storyboard& storyboard)
@@ -14,4 +15,10 @@ void registerShellScreens(Storyboard& storyboard)
         main->setViewControllers(screens);
         return main;
     });
+}
+
+QStringList mainScreenImageNames()
+{
+    return QStringList { QStringLiteral("tab_tone_generator"), QStringLiteral("tab_settings") }
+    + ColoredButton::backgroundImageNames();
 }

@@ -1,11 +1,14 @@
 #include "controls/AccidentalButton.h"
 
 #include "controls/Accidentals.h"
+#include "controls/SoftShadow.h"
 #include "controls/TextShadow.h"
 #include "model/Note.h"
 #include "model/VelkUserDefaults.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 AccidentalButton::AccidentalButton(QWidget* parent)
     : Button(parent)
@@ -43,28 +46,38 @@ void AccidentalButton::styleAccidentals()
         ControlState::normal);
 }
 
-void AccidentalButton::paintEvent(QPaintEvent* event)
+void AccidentalButton::setTitleShadowStrength(double strength)
 {
-    // A light title over a light picture: a soft dark rim beneath its letters keeps it readable.
-    std::optional<AttributedString> title = attributedTitle(state());
-    if (!title) {
-        if (const std::optional<QString> plain = currentTitle())
-            title = AttributedString(*plain, font(), currentTitleColor());
+    titleShadowStrength_ = strength;
+    shadowedLetters_ = QImage();
+    update();
+}
+
+void AccidentalButton::paintBeneathTitle(QPainter& painter, const AttributedString& title)
+{
+    // A light title over a light picture: a soft dark shadow and a rim beneath its letters keep it
+    // readable.
+    if (!isEnabled() || title.isEmpty() || title.attributesAt(0).color.lightness() <= 200)
+        return;
+    const double scale = devicePixelRatioF();
+    QImage letters(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    letters.setDevicePixelRatio(scale);
+    // Texts sized in points come out as large as on the screen.
+    letters.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+    letters.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
+    letters.fill(Qt::transparent);
+    {
+        QPainter lettersPainter(&letters);
+        lettersPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        title.draw(lettersPainter, titleRect(), Qt::AlignCenter);
     }
-    if (isEnabled() && title && !title->isEmpty() && title->attributesAt(0).color.lightness() > 200) {
-        const double scale = devicePixelRatioF();
-        QImage letters(size() * scale, QImage::Format_ARGB32_Premultiplied);
-        letters.setDevicePixelRatio(scale);
-        letters.fill(Qt::transparent);
-        {
-            QPainter painter(&letters);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            title->draw(painter, QRectF(rect()) - titleEdgeInsets(), Qt::AlignCenter);
-        }
-        QPainter painter(this);
-        if (isDown())
-            painter.setOpacity(0.6);
-        paintTextRim(painter, letters);
+    // The rim alone darkens too little of a near-white picture (the lower part of the light themes)
+    // around the letters; the shadow reaches a little further, fading out. Blurred once per look of
+    // the title, not at every paint.
+    if (letters != shadowedLetters_) {
+        titleShadow_ = softShadow(letters, int(std::lround(titleShadowRadius * scale)), titleShadowStrength_);
+        shadowedLetters_ = letters;
     }
-    Button::paintEvent(event);
+    painter.drawImage(QPointF(0, 0.5), titleShadow_);
+    paintTextRim(painter, letters);
 }

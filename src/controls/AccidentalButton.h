@@ -3,7 +3,8 @@
 #include "ui_kit/Button.h"
 
 // A button whose title may be a note name: it re-titles itself into the user's naming style and
-// draws sharp and flat signs smaller and raised.
+// draws sharp and flat signs smaller and raised. A light title casts a soft dark shadow, so that it
+// stays readable over the light parts of a theme's picture.
 class AccidentalButton : public Button {
     Q_OBJECT
 
@@ -21,6 +22,17 @@ public:
     void awakeFromNib() override;
     void setTitle(const std::optional<QString>& title, ControlState state = ControlState::normal) override;
 
+    // The light title's shadow: blur radius in points, and how much darker than a plain blur of the
+    // letters it is; thin small letters over a light picture need a darker one.
+    static constexpr double titleShadowRadius = 8;
+    [[nodiscard]] double titleShadowStrength() const { return titleShadowStrength_; }
+    void setTitleShadowStrength(double strength);
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintBeneathTitle(QPainter& painter, const AttributedString& title) override;
+
+private:
+    QImage shadowedLetters_;
+    QImage titleShadow_;
+    double titleShadowStrength_ = 2;
 };

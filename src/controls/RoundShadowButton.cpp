@@ -1,47 +1,15 @@
 #include "controls/RoundShadowButton.h"
 
+#include "controls/SoftShadow.h"
 #include "ui_kit/View.h"
 
 #include <QPainter>
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
 constexpr int blurMargin = int(RoundShadowView::shadowRadius * 2);
-
-// Three box blurs of the alpha channel come close to a Gaussian blur of the given radius.
-QImage blurredAlpha(const QImage& source, int radius)
-{
-    QImage image = source.convertToFormat(QImage::Format_Alpha8);
-    const int width = image.width();
-    const int height = image.height();
-    std::vector<int> line;
-    const int box = std::max(1, radius / 2);
-    auto pass = [&](bool horizontal) {
-        const int count = horizontal ? height : width;
-        const int length = horizontal ? width : height;
-        line.assign(length, 0);
-        for (int i = 0; i < count; ++i) {
-            auto pixel = [&](int j) -> uchar& { return horizontal ? image.scanLine(i)[j] : image.scanLine(j)[i]; };
-            for (int j = 0; j < length; ++j)
-                line[j] = pixel(j);
-            int sum = 0;
-            for (int j = -box; j <= box; ++j)
-                sum += line[std::clamp(j, 0, length - 1)];
-            for (int j = 0; j < length; ++j) {
-                pixel(j) = uchar(sum / (2 * box + 1));
-                sum += line[std::min(j + box + 1, length - 1)] - line[std::max(j - box, 0)];
-            }
-        }
-    };
-    for (int round = 0; round < 3; ++round) {
-        pass(true);
-        pass(false);
-    }
-    return image;
-}
 
 }
 
@@ -68,14 +36,8 @@ void RoundShadowView::paintEvent(QPaintEvent*)
             painter.translate(frame_.topLeft() - QPointF(geometry().topLeft()) + shadowOffset);
             painter.fillPath(shadowPath_, Qt::black);
         }
-        const QImage alpha = blurredAlpha(shape, int(std::lround(shadowRadius * ratio)));
-        shadow_ = QImage(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-        shadow_.fill(Qt::black);
-        QPainter mask(&shadow_);
-        mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        mask.drawImage(0, 0, alpha);
-        mask.end();
-        shadow_.setDevicePixelRatio(ratio);
+        shape.setDevicePixelRatio(ratio);
+        shadow_ = softShadow(shape, int(std::lround(shadowRadius * ratio)));
     }
     QPainter painter(this);
     painter.setOpacity(shadowOpacity);

@@ -17,6 +17,13 @@ void ThemeBackgroundView::paintEvent(QPaintEvent* event)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (stretched_.size() != pixels || stretched_.devicePixelRatio() != ratio || stretchedFrom_ != image().cacheKey()) {
+        // The view's first paint, often in a window's first frame, draws the picture straight: that
+        // frame does not wait for a copy only later repaints use. The next paint makes it.
+        if (!paintedOnce_) {
+            paintedOnce_ = true;
+            ImageView::paintEvent(event);
+            return;
+        }
         // Stretched as a plain image view draws it, so that the picture is the same to the pixel; an
         // opaque picture stays opaque, so that drawing it is a copy.
         stretched_

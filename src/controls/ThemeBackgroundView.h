@@ -21,4 +21,5 @@ protected:
 private:
     QImage stretched_;
     qint64 stretchedFrom_ = 0;
+    bool paintedOnce_ = false;
 };

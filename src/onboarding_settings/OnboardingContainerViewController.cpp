@@ -1,5 +1,6 @@
 #include "onboarding_settings/OnboardingContainerViewController.h"
 
+#include "controls/AccidentalButton.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/EmailAddress.h"
 #include "onboarding_settings/OnboardingDeveloperViewController.h"
@@ -95,11 +96,14 @@ void OnboardingContainerViewController::setupLayout()
     View::addSubview(root, nextButton_);
     connect(nextButton_, &QAbstractButton::clicked, this, &OnboardingContainerViewController::nextTapped);
 
-    noThanksButton_ = new Button;
+    // Thin small white letters over the lightest part of the picture: a darker shadow than most.
+    auto* noThanks = new AccidentalButton;
+    noThanks->setTitleShadowStrength(4);
+    noThanksButton_ = noThanks;
     noThanksButton_->setObjectName(QStringLiteral("noThanksButton"));
     noThanksButton_->setFont(OnboardingPageLayout::font(false, 17));
+    noThanksButton_->setTitleColor(QColor(Qt::white));
     noThanksButton_->setTitle(localized("No thanks"));
-    noThanksButton_->setTitleColor(QColor(255, 255, 255, 220));
     noThanksButton_->setCursor(Qt::PointingHandCursor);
     View::setAlpha(noThanksButton_, 0);
     View::addSubview(root, noThanksButton_);

@@ -1,5 +1,6 @@
 #include "onboarding_settings/SettingsTableViewController.h"
 
+#include "controls/AccidentalButton.h"
 #include "controls/AccidentalLabel.h"
 #include "controls/BundleFonts.h"
 #include "controls/TextShadow.h"
@@ -46,7 +47,7 @@ AccidentalLabel* valueLabel(const QString& name)
 
 Button* stepButton(const QString& title, const QString& name, const QString& accessibleName)
 {
-    auto* button = new Button;
+    auto* button = new AccidentalButton;
     button->setObjectName(name);
     button->setAccessibleName(accessibleName);
     button->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 22));

@@ -212,7 +212,7 @@ void GameScreenLayout::build(QWidget* root)
     progressLabel = makeLabel(root, QStringLiteral("progressLabel"), semibold(17), QColor(255, 255, 255, 220));
     progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    finishPracticeButton = new Button(root);
+    finishPracticeButton = new AccidentalButton(root);
     finishPracticeButton->setObjectName(QStringLiteral("finishPracticeButton"));
     finishPracticeButton->setFont(semibold(15));
     finishPracticeButton->setTitleColor(QColor(Qt::white));

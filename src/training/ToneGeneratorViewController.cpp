@@ -1,5 +1,6 @@
 #include "training/ToneGeneratorViewController.h"
 
+#include "controls/AccidentalButton.h"
 #include "controls/IconButton.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/ApplicationNotifications.h"
@@ -71,11 +72,11 @@ void ToneGeneratorViewController::buildLayout()
     View::addSubview(root, keyboard_);
 
     for (int i = 0; i < 3; ++i) {
-        auto* button = new Button;
+        auto* button = new AccidentalButton;
         button->setObjectName(QStringLiteral("octaveButton%1").arg(octaves[i]));
+        button->setFont(semibold(18));
         button->setTitle(localized(octaveTitles[i]));
         button->setTitleColor(QColor(Qt::white));
-        button->setFont(semibold(18));
         button->setCursor(Qt::PointingHandCursor);
         View::setTag(button, octaves[i]);
         View::addSubview(root, button);

@@ -153,9 +153,14 @@ void Button::paintEvent(QPaintEvent*)
     if (isDown())
         painter.setOpacity(0.6);
     drawStretchableImage(painter, rect(), currentBackgroundImage());
-    if (const std::optional<AttributedString> title = displayedTitle())
-        title->draw(painter, QRectF(rect()) - titleEdgeInsets_, Qt::AlignCenter);
+    const std::optional<AttributedString> title = displayedTitle();
+    if (!title)
+        return;
+    paintBeneathTitle(painter, *title);
+    title->draw(painter, titleRect(), Qt::AlignCenter);
 }
+
+void Button::paintBeneathTitle(QPainter&, const AttributedString&) { }
 
 bool Button::event(QEvent* event)
 {

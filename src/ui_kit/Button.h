@@ -57,6 +57,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Paints over the background, beneath the title (centred in titleRect()); nothing here.
+    virtual void paintBeneathTitle(QPainter& painter, const AttributedString& title);
+    [[nodiscard]] QRectF titleRect() const { return QRectF(rect()) - titleEdgeInsets_; }
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui_kit/ImageHelpers.h"
 
 #include "platform/Bundle.h"
+#include "platform/DispatchQueue.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -25,6 +27,26 @@ double screenScaleForPictures()
     if (application && QThread::currentThread() == application->thread())
         knownScreenScale = application->devicePixelRatio();
     return knownScreenScale;
+}
+
+struct SharedImages {
+    QMutex mutex;
+    QHash<QString, QImage> images;
+};
+
+SharedImages& sharedImages()
+{
+    static SharedImages shared;
+    return shared;
+}
+
+std::optional<QImage> keptImage(const QString& name)
+{
+    SharedImages& shared = sharedImages();
+    QMutexLocker lock(&shared.mutex);
+    if (auto found = shared.images.constFind(name); found != shared.images.constEnd())
+        return *found;
+    return std::nullopt;
 }
 
 }
@@ -63,29 +85,11 @@ void prepareImageReading()
     static_cast<void>(reader.canRead());
 }
 
-namespace {
-
-struct SharedImages {
-    QMutex mutex;
-    QHash<QString, QImage> images;
-};
-
-SharedImages& sharedImages()
-{
-    static SharedImages shared;
-    return shared;
-}
-
-}
-
 QImage sharedImageNamed(const QString& name)
 {
+    if (const auto kept = keptImage(name))
+        return *kept;
     SharedImages& shared = sharedImages();
-    {
-        QMutexLocker lock(&shared.mutex);
-        if (auto found = shared.images.constFind(name); found != shared.images.constEnd())
-            return *found;
-    }
     // Decoded outside the lock, so a screen never waits for a picture another thread decodes; the
     // first decoded copy is the one kept.
     const QImage decoded = imageNamed(name);
@@ -97,6 +101,15 @@ void prepareSharedImages(const QStringList& names)
 {
     for (const QString& name : names)
         (void)sharedImageNamed(name);
+}
+
+void prepareFirstScreenImages(const QStringList& names)
+{
+    static_cast<void>(screenScaleForPictures());
+    DispatchQueue::global(DispatchQueue::QoS::userInitiated, [names] {
+        prepareImageReading();
+        prepareSharedImages(names);
+    });
 }
 
 QImage resized(const QImage& image, const QSizeF& size)

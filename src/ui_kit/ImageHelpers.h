@@ -32,6 +32,11 @@ void prepareImageReading();
 // them ready. Meant for a worker thread while the user is still in the menus.
 void prepareSharedImages(const QStringList& names);
 
+// Prepares image reading and then the shared pictures of those names on a worker thread, while the
+// main thread builds the first screen that shows them. Called on the main thread once the
+// application object exists, so that the pictures are the ones for the screens' scale.
+void prepareFirstScreenImages(const QStringList& names);
+
 // The image redrawn into a rectangle of `size` points at the screen's scale; the picture is
 // stretched, its aspect ratio not kept.
 [[nodiscard]] QImage resized(const QImage& image, const QSizeF& size);

@@ -4,11 +4,15 @@
 #include "ui_kit/Animator.h"
 #include "ui_kit/View.h"
 
+#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -23,50 +27,88 @@ QColor colorOf(const Animator::Values& v)
     return QColor::fromRgbF(float(unit(v[0])), float(unit(v[1])), float(unit(v[2])), float(unit(v[3])));
 }
 
-// Blurs an image in place with three box passes, close to a Gaussian of the given radius.
-QImage blurred(const QImage& source, int radius)
+// Blurs one channel of 8-bit samples in place with three box passes each way, close to a Gaussian
+// of the given radius; beyond the edges the outermost sample repeats. Each pass runs down the
+// columns, then along the rows, so that every figure is the one a blur of whole pixels gives.
+void blurChannel(uchar* samples, int width, int height, qsizetype stride, int radius)
 {
-    if (radius <= 0)
-        return source;
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<int> line;
+    if (radius <= 0 || width <= 0 || height <= 0)
+        return;
+    const int window = radius * 2 + 1;
+    std::vector<uchar> before(static_cast<std::size_t>(stride) * height);
+    std::vector<int> sums(width);
+    std::vector<uchar> line(width);
+    const auto clamped = [](int i, int length) { return std::clamp(i, 0, length - 1); };
     for (int pass = 0; pass < 3; ++pass) {
-        for (int horizontal = 0; horizontal < 2; ++horizontal) {
-            const int count = horizontal ? h : w;
-            const int length = horizontal ? w : h;
-            line.assign(static_cast<std::size_t>(length) * 4, 0);
-            for (int i = 0; i < count; ++i) {
-                const auto pixel = [&](int j) -> QRgb& {
-                    return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(i))[j]
-                                      : reinterpret_cast<QRgb*>(image.scanLine(j))[i];
-                };
-                for (int j = 0; j < length; ++j) {
-                    const QRgb p = pixel(j);
-                    line[j * 4] = qAlpha(p);
-                    line[j * 4 + 1] = qRed(p);
-                    line[j * 4 + 2] = qGreen(p);
-                    line[j * 4 + 3] = qBlue(p);
-                }
-                const int window = radius * 2 + 1;
-                int sums[4] = { 0, 0, 0, 0 };
-                for (int j = -radius; j <= radius; ++j) {
-                    const int k = std::clamp(j, 0, length - 1);
-                    for (int c = 0; c < 4; ++c)
-                        sums[c] += line[k * 4 + c];
-                }
-                for (int j = 0; j < length; ++j) {
-                    pixel(j) = qRgba(sums[1] / window, sums[2] / window, sums[3] / window, sums[0] / window);
-                    const int out = std::clamp(j - radius, 0, length - 1);
-                    const int in = std::clamp(j + radius + 1, 0, length - 1);
-                    for (int c = 0; c < 4; ++c)
-                        sums[c] += line[in * 4 + c] - line[out * 4 + c];
-                }
+        // Down the columns, all columns at once, row by row: the rows stay in the cache.
+        std::copy_n(samples, before.size(), before.begin());
+        const auto row = [&](int y) { return before.data() + clamped(y, height) * stride; };
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = -radius; y <= radius; ++y) {
+            const uchar* r = row(y);
+            for (int x = 0; x < width; ++x)
+                sums[x] += r[x];
+        }
+        for (int y = 0; y < height; ++y) {
+            uchar* out = samples + y * stride;
+            const uchar* in = row(y + radius + 1);
+            const uchar* gone = row(y - radius);
+            for (int x = 0; x < width; ++x) {
+                out[x] = uchar(sums[x] / window);
+                sums[x] += in[x] - gone[x];
+            }
+        }
+        // Along the rows.
+        for (int y = 0; y < height; ++y) {
+            uchar* out = samples + y * stride;
+            std::copy_n(out, width, line.begin());
+            int sum = 0;
+            for (int x = -radius; x <= radius; ++x)
+                sum += line[clamped(x, width)];
+            for (int x = 0; x < width; ++x) {
+                out[x] = uchar(sum / window);
+                sum += line[clamped(x + radius + 1, width)] - line[clamped(x - radius, width)];
             }
         }
     }
-    return image;
+}
+
+// The soft shadow a picture casts: its coverage in the colour, blurred by `radius` pixels, with a
+// margin of twice the radius all round.
+QImage shadowOf(const QImage& picture, const QColor& colour, int radius)
+{
+    const QSize size = picture.size() + QSize(radius * 4, radius * 4);
+    QImage coverage(size, QImage::Format_Alpha8);
+    coverage.fill(0);
+    const int strength = colour.alpha();
+    // Scaled as the raster engine scales a coverage by a colour's alpha, rounding to the nearest.
+    const auto scaled = [strength](int alpha) {
+        const int product = alpha * strength;
+        return uchar((product + (product >> 8) + 0x80) >> 8);
+    };
+    const uchar* pixels = picture.constBits();
+    uchar* covered = coverage.bits();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(pixels + y * picture.bytesPerLine());
+        uchar* out = covered + (y + radius * 2) * coverage.bytesPerLine() + radius * 2;
+        for (int x = 0; x < picture.width(); ++x)
+            out[x] = scaled(qAlpha(in[x]));
+    }
+    blurChannel(covered, coverage.width(), coverage.height(), coverage.bytesPerLine(), radius);
+    // The colour at each of the 256 coverages.
+    std::array<QRgb, 256> shades {};
+    const QRgb opaque = colour.rgb();
+    for (int alpha = 0; alpha < 256; ++alpha)
+        shades[alpha] = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
+    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    uchar* shaded = shadow.bits();
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* in = covered + y * coverage.bytesPerLine();
+        auto* out = reinterpret_cast<QRgb*>(shaded + y * shadow.bytesPerLine());
+        for (int x = 0; x < size.width(); ++x)
+            out[x] = shades[in[x]];
+    }
+    return shadow;
 }
 
 }
@@ -437,19 +479,17 @@ void LayerEffect::draw(QPainter* painter)
     painter->setOpacity(painter->opacity() * std::min(1.0, l.shownOpacity_));
     if (l.shadowColor_ && l.shadowOpacity_ > 0) {
         const int radius = int(std::ceil(l.shadowRadius_ * dpr));
-        QImage mask(picture.size() + QSize(radius * 4, radius * 4), QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter p(&mask);
-            p.drawImage(QPoint(radius * 2, radius * 2), picture);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            QColor colour = *l.shadowColor_;
-            colour.setAlphaF(float(colour.alphaF() * std::clamp(l.shadowOpacity_, 0.0, 1.0)));
-            p.fillRect(mask.rect(), colour);
+        QColor colour = *l.shadowColor_;
+        colour.setAlphaF(float(colour.alphaF() * std::clamp(l.shadowOpacity_, 0.0, 1.0)));
+        // Most repaints of a view leave its picture as it was: its shadow is blurred once for it.
+        const std::size_t key = qHashMulti(0, qHashBits(picture.constBits(), std::size_t(picture.sizeInBytes())),
+            picture.width(), picture.height(), colour.rgba(), radius);
+        if (shadow_.isNull() || key != shadowKey_) {
+            shadow_ = shadowOf(picture, colour, radius);
+            shadowKey_ = key;
         }
-        QImage shadow = blurred(mask, radius);
-        shadow.setDevicePixelRatio(dpr);
-        painter->drawImage(l.shadowOffset_ - QPointF(radius * 2 / dpr, radius * 2 / dpr), shadow);
+        shadow_.setDevicePixelRatio(dpr);
+        painter->drawImage(l.shadowOffset_ - QPointF(radius * 2 / dpr, radius * 2 / dpr), shadow_);
     }
     painter->drawImage(QPointF(0, 0), picture);
     painter->restore();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGraphicsEffect>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -143,4 +144,7 @@ protected:
 private:
     [[nodiscard]] bool isPlain() const;
     QPointer<ViewLayer> layer_;
+    // The shadow last drawn, and what it was cast by (the picture, its colour and blur).
+    QImage shadow_;
+    std::size_t shadowKey_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 #include "TemporarySettings.h"
+#include "app/FirstFrame.h"
 #include "app/MainStoryboard.h"
+#include "platform/Scheduler.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
 #include "ui_kit/Window.h"
@@ -20,14 +22,28 @@ private slots:
     void initTestCase() { registerShellScreens(Storyboard::named(QStringLiteral("Main"))); }
     void init() { settings_.reset(); }
 
+    // Only a game reads the mark, so it is cleared once the first frame is out of the way; a window
+    // that is never shown clears it when the first frame's wait runs out.
+    void hasPlayedGameSinceLaunchIsClearedAtEveryLaunch_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("a game played in the last run") << QVariant(true);
+        QTest::newRow("absent") << QVariant();
+        QTest::newRow("already clear") << QVariant(false);
+    }
     void hasPlayedGameSinceLaunchIsClearedAtEveryLaunch()
     {
+        QFETCH(QVariant, stored);
+        Scheduler::main().useVirtualClock();
         settings_.defaults().set(QStringLiteral("hasSeenTutorial"), true);
-        settings_.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+        if (stored.isValid())
+            settings_.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), stored);
         Window window;
         AppDelegate delegate;
         delegate.setWindow(&window);
         QVERIFY(delegate.didFinishLaunchingWithOptions());
+        Scheduler::main().advance(FirstFrame::longestWait + 0.1);
+        Scheduler::main().useRealClock();
         QVERIFY(settings_.defaults().contains(QStringLiteral("hasPlayedGameSinceLaunch")));
         QCOMPARE(settings_.defaults().boolean(QStringLiteral("hasPlayedGameSinceLaunch")), false);
     }

@@ -30,7 +30,6 @@ private slots:
             UserDefaults settings(config.filePath(QStringLiteral("settings.json")));
             if (hasSeenTutorial.isValid())
                 settings.set(QStringLiteral("hasSeenTutorial"), hasSeenTutorial);
-            settings.set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
         }
         QProcess velk;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -44,9 +43,32 @@ private slots:
         const QString output = QString::fromUtf8(velk.readAllStandardOutput());
         QVERIFY2(output.contains(QStringLiteral("root screen: ") + root), qPrintable(output));
         QVERIFY2(!output.contains(QStringLiteral("onboarding is not built yet")), qPrintable(output));
+    }
+
+    // A game played in an earlier run is forgotten by a run that shows its window; the mark is
+    // cleared once the window is up (a run that only prints its root screen ends before that).
+    void aRunForgetsTheGamePlayedInTheRunBefore()
+    {
+        QTemporaryDir config;
+        QTemporaryDir data;
+        {
+            UserDefaults settings(config.filePath(QStringLiteral("settings.json")));
+            settings.set(QStringLiteral("hasSeenTutorial"), true);
+            settings.set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+        }
+        QProcess velk;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
+        environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
+        velk.setProcessEnvironment(environment);
+        velk.start(QStringLiteral(VELK_EXECUTABLE),
+            { QStringLiteral("--screenshot"), data.filePath(QStringLiteral("window.png")) });
+        QVERIFY(velk.waitForFinished(30000));
+        QCOMPARE(velk.exitCode(), 0);
         UserDefaults after(config.filePath(QStringLiteral("settings.json")));
-        QCOMPARE(after.boolean(QStringLiteral("hasPlayedGameSinceLaunch")), false);
         QVERIFY(after.contains(QStringLiteral("hasPlayedGameSinceLaunch")));
+        QCOMPARE(after.boolean(QStringLiteral("hasPlayedGameSinceLaunch")), false);
     }
 
     // What a start loads before its first screen is shown: not the sound server's client library nor

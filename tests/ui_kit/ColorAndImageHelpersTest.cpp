@@ -1,3 +1,4 @@
+#include "platform/DispatchQueue.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/ButtonBackground.h"
 #include "ui_kit/ColorHelpers.h"
@@ -23,16 +24,29 @@ private slots:
         qputenv("VELK_BUNDLE_DIR", bundle_.path().toUtf8());
     }
 
-    // First, before anything in this process has read or written a picture the general way: reading
+    // First, before the main thread has asked for a picture: the pictures a worker decodes ahead of
+    // the first screen are those for the screens' scale (1 on the offscreen platform), not the
+    // sharper ones a worker picks while it knows no scale.
+    void picturesDecodedAheadFollowTheScreensScale()
+    {
+        for (const QString& file : { QStringLiteral("ahead.png"), QStringLiteral("ahead@2x.png") }) {
+            QFile picture(bundle_.filePath(file));
+            QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write(redDot) == redDot.size());
+        }
+        prepareFirstScreenImages({ QStringLiteral("ahead") });
+        DispatchQueue::waitForGlobalTasks();
+        const QImage ahead = sharedImageNamed(QStringLiteral("ahead"));
+        QCOMPARE(ahead.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(ahead.devicePixelRatio(), 1.0);
+    }
+
+    // Before anything in this process has read or written a picture the general way: reading
     // a bundle picture loads no image-format plugin (the first picture of a start used to load them
     // all, some with libraries of their own).
     void readingAPictureLoadsNoImageFormatPlugin()
     {
-        // A 1 x 1 red PNG, written as bytes so that no image writer is involved either.
-        const QByteArray png = QByteArray::fromBase64(
-            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==");
         QFile file(bundle_.filePath(QStringLiteral("dot.png")));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(redDot) == redDot.size());
         file.close();
         prepareImageReading();
         QCOMPARE(imageNamed(QStringLiteral("dot")).pixelColor(0, 0), QColor(Qt::red));
@@ -198,6 +212,9 @@ private slots:
     }
 
 private:
+    // A 1 x 1 red PNG, written as bytes so that no image writer is involved.
+    const QByteArray redDot = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==");
     QTemporaryDir bundle_;
 };
 

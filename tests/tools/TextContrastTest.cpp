@@ -70,13 +70,7 @@ private slots:
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
             opaque.draw(painter, QRect(QPoint(0, 0), rect.size()), Qt::AlignCenter);
         }
-        QImage coverage(mask.size(), QImage::Format_Grayscale8);
-        for (int y = 0; y < mask.height(); ++y) {
-            for (int x = 0; x < mask.width(); ++x)
-                coverage.scanLine(y)[x] = uchar(qAlpha(mask.pixel(x, y)));
-        }
-
-        const double contrast = textContrast(picture, rect, coverage);
+        const double contrast = textContrast(picture, rect, mask);
         QVERIFY2(contrast >= lowest && contrast <= highest, qPrintable(QString::number(contrast, 'f', 2)));
     }
 

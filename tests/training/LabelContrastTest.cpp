@@ -48,7 +48,7 @@ QWidget* referenceStep(MenuFixture& menus)
     return game ? game->view() : nullptr;
 }
 
-// The label's letters as it draws them, white on black, and the contrast they make in `picture`.
+// The label's letters as it draws them, and the contrast they make in `picture`.
 double measured(QWidget* window, const QImage& picture, QLabel* label)
 {
     const double scale = picture.devicePixelRatio();
@@ -59,12 +59,7 @@ double measured(QWidget* window, const QImage& picture, QLabel* label)
         QPainter painter(&letters);
         drawLabelLetters(painter, *label, true);
     }
-    QImage coverage(letters.size(), QImage::Format_Grayscale8);
-    for (int y = 0; y < letters.height(); ++y) {
-        for (int x = 0; x < letters.width(); ++x)
-            coverage.scanLine(y)[x] = uchar(qAlpha(letters.pixel(x, y)));
-    }
-    return textContrast(picture, QRect(label->mapTo(window, QPoint(0, 0)) * scale, label->size() * scale), coverage);
+    return textContrast(picture, QRect(label->mapTo(window, QPoint(0, 0)) * scale, label->size() * scale), letters);
 }
 
 }
@@ -202,13 +197,9 @@ private slots:
             bar->drawTitle(painter, inactive, Qt::white);
         }
         const QRect line = bar->titleRect(inactive);
-        QImage coverage(line.size() * scale, QImage::Format_Grayscale8);
-        for (int y = 0; y < coverage.height(); ++y) {
-            for (int x = 0; x < coverage.width(); ++x)
-                coverage.scanLine(y)[x] = uchar(qAlpha(letters.pixel(line.x() * scale + x, line.y() * scale + y)));
-        }
-        const double contrast = textContrast(
-            picture, QRect(bar->mapTo(menus.window.get(), line.topLeft()) * scale, line.size() * scale), coverage);
+        const double contrast
+            = textContrast(picture, QRect(bar->mapTo(menus.window.get(), line.topLeft()) * scale, line.size() * scale),
+                letters.copy(QRect(line.topLeft() * scale, line.size() * scale)));
         QVERIFY2(contrast >= contrastGoal(TabBar::titlePixelSize), qPrintable(QString::number(contrast, 'f', 2)));
     }
 };

@@ -87,12 +87,7 @@ private slots:
                 QPainter painter(&letters);
                 drawLabelLetters(painter, *text, true);
             }
-            QImage coverage(letters.size(), QImage::Format_Grayscale8);
-            for (int y = 0; y < letters.height(); ++y) {
-                for (int x = 0; x < letters.width(); ++x)
-                    coverage.scanLine(y)[x] = uchar(qAlpha(letters.pixel(x, y)));
-            }
-            const double contrast = textContrast(picture, rect, coverage);
+            const double contrast = textContrast(picture, rect, letters);
             QVERIFY2(contrast >= contrastGoal(text->font().pixelSize()),
                 qPrintable(QStringLiteral("\"%1\": %2:1").arg(text->text()).arg(contrast, 0, 'f', 2)));
         }

@@ -111,7 +111,9 @@ double textContrast(const QImage& image, const QRect& rect, const QImage& letter
     const QRect area = rect & image.rect() & QRect(rect.topLeft(), letters.size());
     if (area.isEmpty())
         return -1;
-    const QImage coverage = letters.convertToFormat(QImage::Format_Grayscale8);
+    // Drawn letters cover what their alpha says; a mask without alpha, what its grey says.
+    const QImage coverage
+        = letters.convertToFormat(letters.hasAlphaChannel() ? QImage::Format_Alpha8 : QImage::Format_Grayscale8);
     const QPoint offset = area.topLeft() - rect.topLeft();
     // The letters' cores, as for a text found by its colour: the pixels they cover (nearly) fully.
     // Their anti-aliased edges are part background and part rim.

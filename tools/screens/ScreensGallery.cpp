@@ -164,8 +164,8 @@ public:
     // Beside each picture, every text it shows for velk_contrast_report: where it is, the colour it
     // is drawn in and its size, one per line: x y width height #rrggbb pixels name. A text whose
     // pixels need not come near one colour (styled in several fonts or colours, or drawn partly
-    // transparent) says "letters" for its colour: its letters, drawn as it draws them, are white in
-    // the picture's letters mask (`<name>.letters.png`).
+    // transparent) says "letters" for its colour: its letters, drawn as it draws them, are in the
+    // picture's letters mask (`<name>.letters.png`, transparent elsewhere).
     void writeTexts(const QString& path) const
     {
         QFile out(path);
@@ -254,16 +254,8 @@ public:
             }
         }
         if (!letters.isNull()) {
-            // The mask keeps the letters' coverage only, whatever their colours.
-            QImage mask(letters.size(), QImage::Format_Grayscale8);
-            for (int y = 0; y < letters.height(); ++y) {
-                const auto* from = reinterpret_cast<const QRgb*>(letters.constScanLine(y));
-                uchar* to = mask.scanLine(y);
-                for (int x = 0; x < letters.width(); ++x)
-                    to[x] = uchar(qAlpha(from[x]));
-            }
             const QString maskPath = path.chopped(6) + QStringLiteral(".letters.png");
-            if (!mask.save(maskPath))
+            if (!letters.save(maskPath))
                 std::fprintf(stderr, "velk_screens_gallery: could not save %s\n", qPrintable(maskPath));
         }
     }

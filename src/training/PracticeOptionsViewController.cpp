@@ -700,8 +700,11 @@ int PracticeOptionsViewController::numberOfRows(PickerView& picker)
 QWidget* PracticeOptionsViewController::viewForRow(PickerView& picker, int row, QWidget* reusing)
 {
     auto* label = qobject_cast<AccidentalLabel*>(reusing);
-    if (!label)
+    if (!label) {
         label = new AccidentalLabel;
+        // The chosen row lies on a light band over the themed picture.
+        addTextShadow(label);
+    }
     label->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 20));
     label->setTextColor(Qt::white);
     label->setAlignment(Qt::AlignCenter);

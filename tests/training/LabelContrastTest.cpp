@@ -121,6 +121,9 @@ private slots:
             QTest::addRow("theme 9, day preview %s", label) << 9 << preview << QString::fromLatin1(label);
         for (const char* label : { "timeHeading", "pitchLabel" })
             QTest::addRow("theme 9, practice options %s", label) << 9 << practice << QString::fromLatin1(label);
+        // Every text, the pickers' chosen rows among them (their labels have no names).
+        for (const int theme : { 9, 10 })
+            QTest::addRow("theme %d, practice options, every text", theme) << theme << practice << QString();
         QTest::addRow("theme 9, settings rows") << 9 << settings << QStringLiteral("rowTitle");
         QTest::addRow("theme 9, mode subtitles") << 9 << modes << QStringLiteral("modeSubtitle_chords");
         for (const int theme : { 0, 5 })

@@ -43,7 +43,10 @@ void drawRim(QPainter& painter, QImage letters, bool small)
                 painter.setOpacity(distance <= 2 ? 0.2 : distance <= 5 ? 0.16 : distance <= 10 ? 0.12 : 0.08);
             else
                 painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
-            painter.drawImage(QPointF(dx, dy + 0.5), letters);
+            // Half a pixel down, rounded here: a position between pixels is rounded one way when the
+            // whole view is painted and the other when only some of its rows are, which would
+            // shift the upper copies a row in the rows repainted under a moving edge.
+            painter.drawImage(QPoint(dx, qRound(dy + 0.5)), letters);
         }
     }
     painter.restore();

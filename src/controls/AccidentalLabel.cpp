@@ -64,6 +64,13 @@ void AccidentalLabel::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
+    paintLetters(painter);
+}
+
+void AccidentalLabel::paintLetters(QPainter& painter) const
+{
+    if (!attributedText_)
+        return;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     attributedText_->draw(painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()), alignment());
 }

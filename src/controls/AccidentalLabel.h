@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // A label that draws the sharp and flat signs of its text smaller and raised (or, when asked, at
 // full size on the baseline), in the interface's own fonts.
 class AccidentalLabel : public QLabel {
@@ -28,6 +30,10 @@ public:
     void setAttributedText(const std::optional<AttributedString>& text);
 
     virtual void styleAccidentals();
+
+    // Draws the styled text as the label paints it, into a painter on the label's area; the rim
+    // beneath light letters and the gallery's measuring of them draw the same letters.
+    virtual void paintLetters(QPainter& painter) const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }

@@ -2,6 +2,7 @@
 
 #include "controls/BundleFonts.h"
 #include "controls/IconButton.h"
+#include "controls/TextShadow.h"
 #include "onboarding_settings/ExternalLinks.h"
 #include "onboarding_settings/LinkOpener.h"
 #include "onboarding_settings/SettingsHeaderBar.h"
@@ -55,6 +56,8 @@ void AppsViewController::setupLayout()
     introLabel_->setAlignment(Qt::AlignCenter);
     introLabel_->setFont(pixelFont(QStringLiteral("SFCompactText-Medium"), 16));
     introLabel_->setStyleSheet(QStringLiteral("color: white;"));
+    // The themed picture behind may be light: a rim keeps light letters readable on it.
+    addTextShadow(introLabel_);
     View::addSubview(root, introLabel_);
 
     struct App {
@@ -90,6 +93,7 @@ void AppsViewController::setupLayout()
         name->setObjectName(QStringLiteral("name_") + key);
         name->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 20));
         name->setStyleSheet(QStringLiteral("color: white;"));
+        addTextShadow(name);
         View::addSubview(root, name);
 
         auto* detail = new QLabel(localized(app.detail));
@@ -98,6 +102,7 @@ void AppsViewController::setupLayout()
         detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         detail->setFont(pixelFont(QStringLiteral("SFCompactText-Medium"), 15));
         detail->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 215);"));
+        addTextShadow(detail);
         View::addSubview(root, detail);
 
         auto* button = new Button;

@@ -1,6 +1,7 @@
 #include "onboarding_settings/OnboardingTableViewCell.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/TextShadow.h"
 #include "onboarding_settings/OnboardingPageLayout.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/ImageView.h"
@@ -35,6 +36,8 @@ OnboardingTableViewCell::OnboardingTableViewCell(QWidget* parent)
     label_->setObjectName(QStringLiteral("label"));
     label_->setFont(OnboardingPageLayout::font(true, 18));
     label_->setAlignment(Qt::AlignCenter);
+    // The white text of a row not chosen lies on a see-through card over the themed picture.
+    addTextShadow(label_);
     backgroundImageView_->show();
     label_->show();
     awakeFromNib();

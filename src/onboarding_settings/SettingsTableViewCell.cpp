@@ -1,6 +1,7 @@
 #include "onboarding_settings/SettingsTableViewCell.h"
 
 #include "controls/BundleFonts.h"
+#include "controls/TextShadow.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/ImageView.h"
 
@@ -23,6 +24,9 @@ SettingsTableViewCell::SettingsTableViewCell(const QString& title, QWidget* pare
     detailLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 190);"));
     detailLabel_->setWordWrap(true);
     detailLabel_->hide();
+    // The themed picture behind may be light: a rim keeps light letters readable on it.
+    addTextShadow(titleLabel_);
+    addTextShadow(detailLabel_);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -3,6 +3,7 @@
 #include "controls/AccidentalButton.h"
 #include "controls/AccidentalLabel.h"
 #include "controls/BundleFonts.h"
+#include "controls/TextShadow.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/OnboardingReminderViewController.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
@@ -40,6 +41,7 @@ AccidentalLabel* valueLabel(const QString& name)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextColor(QColor(Qt::white));
     label->setMakesAccidentalsSuperscript(false);
+    addTextShadow(label);
     return label;
 }
 

@@ -98,10 +98,9 @@ public:
         return int(std::ceil(height));
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+public:
+    void paintLetters(QPainter& painter) const override
     {
-        QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         const QList<AttributedString> shown = lines(width());
         double y = (height() - heightForWidth(width())) / 2.0;
@@ -132,7 +131,7 @@ void DayPreviewViewController::setupLayout()
 {
     QWidget* root = view();
     const QColor white(Qt::white);
-    const QColor soft(255, 255, 255, 200);
+    const QColor soft(255, 255, 255, 230);
 
     closeButton_ = IconButton::back(QStringLiteral("closeButton"), root);
     connect(closeButton_, &QAbstractButton::clicked, this, [this] { xTapped(); });

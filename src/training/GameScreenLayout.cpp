@@ -190,6 +190,7 @@ void GameScreenLayout::build(QWidget* root)
     incorrectLabel->setFont(medium(44));
     incorrectLabel->setTextColor(Qt::white);
     incorrectLabel->setAlignment(Qt::AlignCenter);
+    addTextShadow(incorrectLabel);
     View::setAlpha(incorrectLabel, 0);
     View::setUserInteractionEnabled(incorrectLabel, false);
 
@@ -198,6 +199,7 @@ void GameScreenLayout::build(QWidget* root)
     referencePitchLabel->setFont(medium(26));
     referencePitchLabel->setTextColor(Qt::white);
     referencePitchLabel->setAlignment(Qt::AlignCenter);
+    addTextShadow(referencePitchLabel);
     View::setAlpha(referencePitchLabel, 0);
 
     topLeftLabel = makeLabel(root, QStringLiteral("topLeftLabel"), semibold(22), Qt::white);

@@ -90,7 +90,7 @@ void ModeViewController::setupLayout()
         auto* detail = new QLabel(subtitle(mode));
         detail->setObjectName(QStringLiteral("modeSubtitle_") + mode.printedName());
         detail->setFont(pixelFont(QStringLiteral("SFCompactText-Medium"), 15));
-        detail->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200);"));
+        detail->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 240);"));
         addTextShadow(detail);
         View::addSubview(root, detail);
         modeTitleLabels_.append(detail);

@@ -5,6 +5,7 @@
 #include "controls/ColoredButton.h"
 #include "controls/IconButton.h"
 #include "controls/SelectableColoredButton.h"
+#include "controls/TextShadow.h"
 #include "model/Chord.h"
 #include "model/Interval.h"
 #include "model/VelkUserDefaults.h"
@@ -65,6 +66,8 @@ QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent)
     label->setObjectName(name);
     label->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), headingPixels));
     label->setStyleSheet(QStringLiteral("color: white;"));
+    // The themed picture behind may be light: a rim keeps light letters readable on it.
+    addTextShadow(label);
     View::addSubview(parent, label);
     return label;
 }
@@ -92,6 +95,7 @@ void PracticeOptionsViewController::setupLayout()
     titleLabel_->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 24));
     titleLabel_->setAlignment(Qt::AlignCenter);
     titleLabel_->setStyleSheet(QStringLiteral("color: white;"));
+    addTextShadow(titleLabel_);
     View::addSubview(root, titleLabel_);
 
     scrollView_ = new QScrollArea;
@@ -184,6 +188,7 @@ void PracticeOptionsViewController::setupLayout()
     selectDataLabel_->setAlignment(Qt::AlignCenter);
     selectDataLabel_->setWordWrap(true);
     selectDataLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 215);"));
+    addTextShadow(selectDataLabel_);
     View::addSubview(root, selectDataLabel_);
 
     startButton_ = ColoredButton::start(root);
@@ -695,8 +700,11 @@ int PracticeOptionsViewController::numberOfRows(PickerView& picker)
 QWidget* PracticeOptionsViewController::viewForRow(PickerView& picker, int row, QWidget* reusing)
 {
     auto* label = qobject_cast<AccidentalLabel*>(reusing);
-    if (!label)
+    if (!label) {
         label = new AccidentalLabel;
+        // The chosen row lies on a light band over the themed picture.
+        addTextShadow(label);
+    }
     label->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 20));
     label->setTextColor(Qt::white);
     label->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "training/ScaleCollectionViewCell.h"
 
 #include "controls/ColoredButton.h"
+#include "controls/TextShadow.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/StretchableImage.h"
 
@@ -39,6 +40,8 @@ ScaleCollectionViewCell::ScaleCollectionViewCell(QWidget* parent)
     font.setPixelSize(18);
     scaleLabel_->setFont(font);
     scaleLabel_->setAlignment(Qt::AlignCenter);
+    // The white name of a scale not chosen lies right on the themed picture.
+    addTextShadow(scaleLabel_);
     View::addSubview(contentView(), scaleLabel_);
     updateAppearance();
 }

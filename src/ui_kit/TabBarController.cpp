@@ -31,12 +31,7 @@ protected:
             const QImage& icon = iconNamed(item.imageName);
             if (!icon.isNull())
                 painter.drawImage(iconArea, tinted(icon, colour));
-            QFont font = painter.font();
-            font.setPixelSize(TabBar::titlePixelSize);
-            font.setWeight(QFont::Medium);
-            painter.setFont(font);
-            painter.setPen(colour);
-            painter.drawText(bar_->titleRect(i), Qt::AlignHCenter | Qt::AlignTop, item.title);
+            bar_->drawTitle(painter, i, bar_->titleColor(i));
         }
         if (bar_->hasFocus() && !bar_->itemList_.empty())
             FocusRing::paint(painter, QRectF(bar_->itemRect(bar_->selected_)).adjusted(4, 2, -4, -2), 10);
@@ -101,10 +96,27 @@ QColor TabBar::itemColor(int index) const
     return unselectedTint_.value_or(QColor(153, 153, 153));
 }
 
+QColor TabBar::titleColor(int index) const
+{
+    QColor colour = itemColor(index);
+    colour.setAlpha(255);
+    return colour;
+}
+
 QRect TabBar::titleRect(int index) const
 {
     const QRect area = itemRect(index);
     return QRect(area.left(), area.top() + 35, area.width(), 16);
+}
+
+void TabBar::drawTitle(QPainter& painter, int index, const QColor& colour) const
+{
+    QFont font = this->font();
+    font.setPixelSize(TabBar::titlePixelSize);
+    font.setWeight(QFont::Medium);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(titleRect(index), Qt::AlignHCenter | Qt::AlignTop, itemList_[std::size_t(index)]->title);
 }
 
 QString TabBar::itemTitle(int index) const

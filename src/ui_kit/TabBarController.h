@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 // The bar of tab items at the bottom of a tab bar controller. It draws its background image (if
 // any) and, on top of its subviews, the items: icon and title in the tint colour for the selected
 // item and the unselected tint for the others. It takes focus with Tab; the arrow keys then choose
@@ -35,11 +37,17 @@ public:
     [[nodiscard]] const QImage& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(const QImage& image);
 
-    // Where item `index` is drawn, and in which colour its icon and title are.
+    // Where item `index` is drawn, and in which colour its icon is.
     [[nodiscard]] QRect itemRect(int index) const;
     [[nodiscard]] QColor itemColor(int index) const;
+    // The title is small text: it is drawn in the item's colour at full strength, so that it stays
+    // readable on the bar's blur also where the unselected tint is faint. The icons keep the faint
+    // tint, which tells the selected item apart.
+    [[nodiscard]] QColor titleColor(int index) const;
     // The line of the item's title, under its icon.
     [[nodiscard]] QRect titleRect(int index) const;
+    // Draws the item's title in `colour` where the bar shows it, into a painter on the bar's area.
+    void drawTitle(QPainter& painter, int index, const QColor& colour) const;
     [[nodiscard]] int count() const { return int(itemList_.size()); }
     [[nodiscard]] QString itemTitle(int index) const;
     static constexpr int titlePixelSize = 11;

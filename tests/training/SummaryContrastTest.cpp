@@ -2,6 +2,7 @@
 #include "TextContrast.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredViewController.h"
+#include "controls/TextShadow.h"
 #include "platform/Scheduler.h"
 #include "training/SummaryViewController.h"
 #include "ui_kit/DesktopServices.h"
@@ -9,10 +10,11 @@
 #include "ui_kit/Window.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
-// The summary's white texts (title, subtitle, percentages) against the light blur of the themed game
+// The summary's white texts (title, subtitle, answers' names, percentages) against the light blur of the themed game
 // behind it, as the X server shows it: at least 3:1, 4.5:1 for text under 18 px.
 class SummaryContrastTest final : public QObject {
     Q_OBJECT
@@ -29,6 +31,11 @@ private slots:
         QTest::addColumn<int>("theme");
         QTest::addColumn<bool>("practice");
         QTest::addColumn<QString>("label");
+        // The answers' names, styled with their raised signs, in the themes where they were faintest.
+        for (const int theme : { 3, 4 }) {
+            QTest::addRow("theme %d, learning day, noteLabel", theme) << theme << false << QStringLiteral("noteLabel");
+            QTest::addRow("theme %d, practice, noteLabel", theme) << theme << true << QStringLiteral("noteLabel");
+        }
         for (const char* label : { "titleLabel", "subtitleLabel", "percentLabel" }) {
             QTest::addRow("first theme, learning day, %s", label) << 0 << false << QString::fromLatin1(label);
             QTest::addRow("first theme, practice, %s", label) << 0 << true << QString::fromLatin1(label);
@@ -72,7 +79,15 @@ private slots:
         QVERIFY(!texts.isEmpty());
         for (QLabel* text : texts) {
             const QRect rect(text->mapTo(&window, QPoint(0, 0)) * scale, text->size() * scale);
-            const double contrast = textContrast(picture, rect, text->palette().color(text->foregroundRole()));
+            // Measured by its letters as it draws them: a styled text's colour is its own.
+            QImage letters(rect.size(), QImage::Format_ARGB32_Premultiplied);
+            letters.setDevicePixelRatio(scale);
+            letters.fill(Qt::transparent);
+            {
+                QPainter painter(&letters);
+                drawLabelLetters(painter, *text, true);
+            }
+            const double contrast = textContrast(picture, rect, letters);
             QVERIFY2(contrast >= contrastGoal(text->font().pixelSize()),
                 qPrintable(QStringLiteral("\"%1\": %2:1").arg(text->text()).arg(contrast, 0, 'f', 2)));
         }

@@ -1,8 +1,8 @@
 // velk_contrast_report <gallery folder> [how many worst cases to print]
 // Reads each picture of the screens gallery with the list of texts it shows (the .texts file beside
-// it: where each text is, the colour it is drawn in and its size), measures each text against what
-// is painted around its letters (see textContrast), and prints the worst cases and how many texts
-// miss their goal; exits 1 when some do.
+// it: where each text is, the colour it is drawn in and its size; a styled text's letters in the
+// letters mask beside it), measures each text against what is painted around its letters (see
+// textContrast), and prints the worst cases and how many texts miss their goal; exits 1 when some do.
 
 #include "TextContrast.h"
 
@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         if (image.isNull() || !list.open(QIODevice::ReadOnly))
             continue;
         const double scale = image.devicePixelRatio();
+        QImage letters;
         QTextStream stream(&list);
         while (!stream.atEnd()) {
             const QStringList fields = stream.readLine().split(QLatin1Char(' '));
@@ -53,7 +54,14 @@ int main(int argc, char** argv)
                 continue;
             const QRectF logical(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt());
             const QRect rect = QRectF(logical.topLeft() * scale, logical.size() * scale).toAlignedRect();
-            const double ratio = textContrast(image, rect, QColor(fields[4]));
+            double ratio = -1;
+            if (fields[4] == QLatin1String("letters")) {
+                if (letters.isNull())
+                    letters = QImage(folder.filePath(listName.chopped(6) + QStringLiteral(".letters.png")));
+                ratio = textContrast(image, rect, letters.copy(rect));
+            } else {
+                ratio = textContrast(image, rect, QColor(fields[4]));
+            }
             if (ratio < 0) {
                 ++notFound;
                 continue;
@@ -73,6 +81,6 @@ int main(int argc, char** argv)
         std::printf("  %5.2f:1 (goal %.1f)  %s  %s\n", m.ratio, m.goal, qPrintable(m.picture), qPrintable(m.text));
     }
     if (notFound > 0)
-        std::printf("  (%d texts not drawn in their listed colour, e.g. styled titles: not measured)\n", notFound);
+        std::printf("  (%d texts not found where listed, in their colour or letters: not measured)\n", notFound);
     return missing > 0 ? 1 : 0;
 }

@@ -10,8 +10,10 @@
 
 #include "app/MainStoryboard.h"
 #include "controls/AccidentalButton.h"
+#include "controls/AccidentalLabel.h"
 #include "controls/BundleFonts.h"
 #include "controls/Keyboard.h"
+#include "controls/TextShadow.h"
 #include "model/LearningDataProvider.h"
 #include "onboarding_settings/OnboardingContainerViewController.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
@@ -45,6 +47,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextStream>
@@ -159,7 +162,10 @@ public:
     }
 
     // Beside each picture, every text it shows for velk_contrast_report: where it is, the colour it
-    // is drawn in and its size, one per line: x y width height #rrggbb pixels name.
+    // is drawn in and its size, one per line: x y width height #rrggbb pixels name. A text whose
+    // pixels need not come near one colour (styled in several fonts or colours, or drawn partly
+    // transparent) says "letters" for its colour: its letters, drawn as it draws them, are in the
+    // picture's letters mask (`<name>.letters.png`, transparent elsewhere).
     void writeTexts(const QString& path) const
     {
         QFile out(path);
@@ -168,11 +174,10 @@ public:
             return;
         }
         QTextStream stream(&out);
-        const auto write = [&](const QRect& rect, const QColor& colour, int pixels, const QString& name) {
+        const auto write = [&](const QRect& rect, const QString& colour, int pixels, const QString& name) {
             if (!rect.isEmpty())
-                stream << rect.x() << ' ' << rect.y() << ' ' << rect.width() << ' ' << rect.height() << ' '
-                       << colour.name() << ' ' << pixels << ' ' << QString(name).replace(QLatin1Char('\n'), u' ')
-                       << '\n';
+                stream << rect.x() << ' ' << rect.y() << ' ' << rect.width() << ' ' << rect.height() << ' ' << colour
+                       << ' ' << pixels << ' ' << QString(name).replace(QLatin1Char('\n'), u' ') << '\n';
         };
         const auto shown = [&](QWidget* widget) {
             if (!widget->isVisibleTo(window_.get()))
@@ -192,27 +197,66 @@ public:
         const auto pixelsOf = [](const QFont& font) {
             return font.pixelSize() > 0 ? font.pixelSize() : int(font.pointSizeF() * 96 / 72);
         };
+        QImage letters;
+        // Draws into the letters mask, clipped to `area`, in the coordinates of `widget`.
+        const auto drawLetters = [&](QWidget* widget, const QRect& area, const auto& draw) {
+            if (letters.isNull()) {
+                const double scale = window_->devicePixelRatioF();
+                letters = QImage(window_->size() * scale, QImage::Format_ARGB32_Premultiplied);
+                letters.setDevicePixelRatio(scale);
+                letters.fill(Qt::transparent);
+            }
+            QPainter painter(&letters);
+            painter.setClipRect(area);
+            painter.translate(widget->mapTo(window_.get(), QPoint(0, 0)));
+            draw(painter);
+        };
         for (QLabel* label : window_->findChildren<QLabel*>()) {
-            if (!label->text().trimmed().isEmpty())
-                write(shown(label), label->palette().color(label->foregroundRole()), pixelsOf(label->font()),
-                    label->objectName() + QLatin1Char(':') + label->text().left(24));
+            const QRect area = shown(label);
+            // A label cut to a sliver by the edge of a scrolling strip (the chip beyond the last
+            // whole one) says "more this way", not a text to read.
+            if (label->text().trimmed().isEmpty()
+                || (!area.isEmpty() && area.width() * area.height() * 2 < label->width() * label->height()))
+                continue;
+            const QString name = label->objectName() + QLatin1Char(':') + label->text().left(24);
+            const QColor colour = label->palette().color(label->foregroundRole());
+            const auto* styled = qobject_cast<AccidentalLabel*>(label);
+            if (area.isEmpty() || !((styled && styled->attributedText()) || colour.alpha() < 255)) {
+                write(area, colour.name(), pixelsOf(label->font()), name);
+                continue;
+            }
+            drawLetters(label, area, [&](QPainter& painter) { drawLabelLetters(painter, *label, true); });
+            write(area, QStringLiteral("letters"), pixelsOf(label->font()), name);
         }
         for (Button* button : window_->findChildren<Button*>()) {
             // The keys' names are part of the key pictures: their buttons draw no title.
             if (QWidget* keys = button->parentWidget(); keys && qobject_cast<Keyboard*>(keys->parentWidget()))
                 continue;
             if (const std::optional<QString> title = button->currentTitle(); title && !title->trimmed().isEmpty())
-                write(shown(button), button->currentTitleColor(), pixelsOf(button->font()),
+                write(shown(button), button->currentTitleColor().name(), pixelsOf(button->font()),
                     button->objectName() + QLatin1Char(':') + title->left(24));
         }
         for (TabBar* bar : window_->findChildren<TabBar*>()) {
             const QRect barArea = shown(bar);
             for (int index = 0; !barArea.isEmpty() && index < bar->count(); ++index) {
                 const QRect line = bar->titleRect(index);
-                const QRect title(bar->mapTo(window_.get(), line.topLeft()), line.size());
-                write(title & barArea, bar->itemColor(index), TabBar::titlePixelSize,
-                    QStringLiteral("tab:") + bar->itemTitle(index));
+                const QRect title = QRect(bar->mapTo(window_.get(), line.topLeft()), line.size()) & barArea;
+                const QString name = QStringLiteral("tab:") + bar->itemTitle(index);
+                const QColor colour = bar->titleColor(index);
+                if (colour.alpha() == 255) {
+                    write(title, colour.name(), TabBar::titlePixelSize, name);
+                    continue;
+                }
+                drawLetters(bar, title, [&](QPainter& painter) {
+                    bar->drawTitle(painter, index, QColor(colour.red(), colour.green(), colour.blue()));
+                });
+                write(title, QStringLiteral("letters"), TabBar::titlePixelSize, name);
             }
+        }
+        if (!letters.isNull()) {
+            const QString maskPath = path.chopped(6) + QStringLiteral(".letters.png");
+            if (!letters.save(maskPath))
+                std::fprintf(stderr, "velk_screens_gallery: could not save %s\n", qPrintable(maskPath));
         }
     }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -35,6 +36,11 @@ void blurChannel(uchar* samples, int width, int height, qsizetype stride, int ra
     if (radius <= 0 || width <= 0 || height <= 0)
         return;
     const int window = radius * 2 + 1;
+    // The average of a window as a multiplication by the window's reciprocal, scaled by 2^32: the
+    // same whole number as the division for every sum a window of 8-bit samples reaches (checked for
+    // every window up to 4,097 samples, a radius of 2,048), and several times cheaper per sample.
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
+    const auto average = [reciprocal](int sum) { return uchar((std::uint64_t(sum) * reciprocal) >> 32); };
     std::vector<uchar> before(static_cast<std::size_t>(stride) * height);
     std::vector<int> sums(width);
     std::vector<uchar> line(width);
@@ -54,7 +60,7 @@ void blurChannel(uchar* samples, int width, int height, qsizetype stride, int ra
             const uchar* in = row(y + radius + 1);
             const uchar* gone = row(y - radius);
             for (int x = 0; x < width; ++x) {
-                out[x] = uchar(sums[x] / window);
+                out[x] = average(sums[x]);
                 sums[x] += in[x] - gone[x];
             }
         }
@@ -66,7 +72,7 @@ void blurChannel(uchar* samples, int width, int height, qsizetype stride, int ra
             for (int x = -radius; x <= radius; ++x)
                 sum += line[clamped(x, width)];
             for (int x = 0; x < width; ++x) {
-                out[x] = uchar(sum / window);
+                out[x] = average(sum);
                 sum += line[clamped(x + radius + 1, width)] - line[clamped(x - radius, width)];
             }
         }

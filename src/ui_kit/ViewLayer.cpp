@@ -43,7 +43,7 @@ void blurChannel(uchar* samples, int width, int height, qsizetype stride, int ra
     const auto average = [reciprocal](int sum) { return uchar((std::uint64_t(sum) * reciprocal) >> 32); };
     std::vector<uchar> before(static_cast<std::size_t>(stride) * height);
     std::vector<int> sums(width);
-    std::vector<uchar> line(width);
+    std::vector<uchar> line(std::size_t(width) + std::size_t(window));
     const auto clamped = [](int i, int length) { return std::clamp(i, 0, length - 1); };
     for (int pass = 0; pass < 3; ++pass) {
         // Down the columns, all columns at once, row by row: the rows stay in the cache.
@@ -64,16 +64,19 @@ void blurChannel(uchar* samples, int width, int height, qsizetype stride, int ra
                 sums[x] += in[x] - gone[x];
             }
         }
-        // Along the rows.
+        // Along the rows, each copied with its edge samples repeated a window's width out on both
+        // sides, so that the window slides without a bounds check at each step.
         for (int y = 0; y < height; ++y) {
             uchar* out = samples + y * stride;
-            std::copy_n(out, width, line.begin());
+            std::fill_n(line.begin(), radius, out[0]);
+            std::copy_n(out, width, line.begin() + radius);
+            std::fill(line.begin() + radius + width, line.end(), out[width - 1]);
             int sum = 0;
-            for (int x = -radius; x <= radius; ++x)
-                sum += line[clamped(x, width)];
+            for (int i = 0; i < window; ++i)
+                sum += line[i];
             for (int x = 0; x < width; ++x) {
                 out[x] = average(sum);
-                sum += line[clamped(x + radius + 1, width)] - line[clamped(x - radius, width)];
+                sum += line[x + window] - line[x];
             }
         }
     }

@@ -78,6 +78,7 @@ void AccidentalButton::paintBeneathTitle(QPainter& painter, const AttributedStri
         titleShadow_ = softShadow(letters, int(std::lround(titleShadowRadius * scale)), titleShadowStrength_);
         shadowedLetters_ = letters;
     }
-    painter.drawImage(QPointF(0, 0.5), titleShadow_);
+    // Half a pixel down, rounded as the rim is (see paintTextRim).
+    painter.drawImage(QPoint(0, 1), titleShadow_);
     paintTextRim(painter, letters);
 }

@@ -42,29 +42,82 @@ void SineWaveView::setIdleAmplitude(double amplitude)
 
 void SineWaveView::updateWithLevel(double level)
 {
-    const QRect before = waveBand();
     phase_ += phaseShift_;
     amplitude_ = std::max(level, idleAmplitude_);
-    // Only the band the waves sweep changes: what lies behind is not drawn again above or below it.
-    update(before | waveBand());
+    // Only the rows where the waves lay and where they lie now change: what lies behind is not
+    // drawn again above or below them.
+    const QRect now = waveBand(currentSamples());
+    update(shown_ | now);
+    shown_ = now;
 }
 
-QRect SineWaveView::waveBand() const
+SineWaveView::Samples SineWaveView::samples() const
 {
-    // The boldest wave reaches furthest: the level times the height. Its line reaches beyond by half
-    // its width, more where it climbs steeply, and its shading by a pixel more; a column spans the
-    // rise of the line across it. The steepest climb of a wave is bounded by its sine's and its
-    // pinning's.
+    const double width = this->width();
+    const double halfHeight = height() / 2.0;
+    const double middle = width / 2;
+    const double maxAmplitude = halfHeight - 4.0;
+    Samples samples;
+    // The waves differ only in their height: the sine and the pinning of a column serve them all.
+    std::vector<double> pinnedHeight;
+    std::vector<double> sine;
+    for (double x = 0; x < width + density_; x += density_) {
+        const double clampedX = std::min(x, width);
+        // Pinned at both ends, full height in the middle.
+        const double scaling = 1.0 - std::pow(clampedX / middle - 1.0, 2.0);
+        samples.x.push_back(clampedX);
+        pinnedHeight.push_back(scaling * maxAmplitude);
+        sine.push_back(std::sin(2 * std::numbers::pi * (clampedX / width) * frequency_ + phase_));
+    }
+    samples.y.resize(std::size_t(std::max(0, numberOfWaves_)));
+    for (int i = 0; i < numberOfWaves_; ++i) {
+        // The first wave is the boldest; later ones are lower.
+        const double progress = 1.0 - double(i) / numberOfWaves_;
+        const double normedAmplitude = (1.5 * progress - 0.5) * amplitude_;
+        std::vector<double>& y = samples.y[std::size_t(i)];
+        y.reserve(sine.size());
+        for (std::size_t k = 0; k < sine.size(); ++k)
+            y.push_back(pinnedHeight[k] * normedAmplitude * sine[k] + halfHeight);
+    }
+    return samples;
+}
+
+const SineWaveView::Samples& SineWaveView::currentSamples()
+{
+    const std::tuple<double, double, QSize> state { phase_, amplitude_, size() };
+    if (samples_.x.empty() || samplesFor_ != state) {
+        samples_ = samples();
+        samplesFor_ = state;
+    }
+    return samples_;
+}
+
+QRect SineWaveView::waveBand(const Samples& samples) const
+{
+    // A line reaches beyond its centre by half its width, more where it climbs steeply, and its
+    // shading by a pixel more; a column spans the rise of the line across it. The steepest climb of a
+    // wave is bounded by its sine's and its pinning's.
     const double width = this->width();
     const double halfHeight = height() / 2.0;
     const double heightReached = std::abs(amplitude_) * std::max(0.0, halfHeight - 4.0);
     const double steepest
         = width > 0 ? heightReached * (2 * std::numbers::pi * frequency_ / width + 2 / (width / 2)) : 0;
-    const double reach = heightReached
-        + std::max(primaryWaveLineWidth_, secondaryWaveLineWidth_) / 2 * std::sqrt(1 + steepest * steepest) + steepest
+    const double reach
+        = std::max(primaryWaveLineWidth_, secondaryWaveLineWidth_) / 2 * std::sqrt(1 + steepest * steepest) + steepest
         + 2;
-    const int top = std::max(0, int(std::floor(halfHeight - reach)));
-    const int bottom = std::min(height(), int(std::ceil(halfHeight + reach)));
+    // The waves' own highest and lowest point now, not their amplitude's: most of the time they
+    // reach less far.
+    double low = halfHeight;
+    double high = halfHeight;
+    for (const std::vector<double>& y : samples.y) {
+        const auto [lowest, highest] = std::minmax_element(y.begin(), y.end());
+        if (lowest != y.end()) {
+            low = std::min(low, *lowest);
+            high = std::max(high, *highest);
+        }
+    }
+    const int top = std::max(0, int(std::floor(low - reach)));
+    const int bottom = std::min(height(), int(std::ceil(high + reach)));
     return QRect(0, top, this->width(), std::max(0, bottom - top));
 }
 
@@ -100,8 +153,8 @@ inline double shareAbove(double start, double slope, double perSlope)
 }
 
 // Lays a line of `lineWidth` along the polyline into `layer` (premultiplied), over what it holds,
-// shading each pixel by the share of it that the line covers. Each column takes the line's segment
-// at its middle; the curve's vertices lie a few pixels apart, so joins and caps are left to that.
+// shading each pixel by the share of it that the line covers. Each column takes the line's segment at its middle; the
+// curve's vertices lie a few pixels apart, so joins and caps are left to that.
 void drawLine(
     QImage& layer, const std::vector<QPointF>& points, double lineWidth, QRgb premultiplied, const QRect& band)
 {
@@ -164,7 +217,9 @@ void SineWaveView::paintEvent(QPaintEvent* event)
         layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         layer_.setDevicePixelRatio(ratio);
     }
-    const QRect band = waveBand() & event->rect();
+    const Samples& samples = currentSamples();
+    shown_ = waveBand(samples);
+    const QRect band = shown_ & event->rect();
     if (band.isEmpty())
         return;
     // The waves are drawn into a layer of their own, in device pixels, then laid over what is behind
@@ -175,30 +230,16 @@ void SineWaveView::paintEvent(QPaintEvent* event)
         & layer_.rect();
     std::fill_n(reinterpret_cast<QRgb*>(layer_.scanLine(pixelBand.top())),
         std::size_t(layer_.bytesPerLine() / 4) * pixelBand.height(), QRgb(0));
-
-    const double width = this->width();
-    const double halfHeight = height() / 2.0;
-    const double middle = width / 2;
-    const double maxAmplitude = halfHeight - 4.0;
     std::vector<QPointF> points;
     for (int i = 0; i < numberOfWaves_; ++i) {
-        // The first wave is the boldest; later ones are lower, thinner and fainter.
+        // The first wave is the boldest; later ones are thinner and fainter.
         const double progress = 1.0 - double(i) / numberOfWaves_;
-        const double normedAmplitude = (1.5 * progress - 0.5) * amplitude_;
         const double opacity = std::min(1.0, progress / 3.0 * 2.0 + 1.0 / 3.0);
         QColor color = waveColor_;
         color.setAlphaF(float(color.alphaF() * opacity));
-
         points.clear();
-        for (double x = 0; x < width + density_; x += density_) {
-            const double clampedX = std::min(x, width);
-            // Pinned at both ends, full height in the middle.
-            const double scaling = 1.0 - std::pow(clampedX / middle - 1.0, 2.0);
-            const double y = scaling * maxAmplitude * normedAmplitude
-                    * std::sin(2 * std::numbers::pi * (clampedX / width) * frequency_ + phase_)
-                + halfHeight;
-            points.emplace_back(clampedX * ratio, y * ratio);
-        }
+        for (std::size_t k = 0; k < samples.x.size(); ++k)
+            points.emplace_back(samples.x[k] * ratio, samples.y[std::size_t(i)][k] * ratio);
         // A line of width 0 is a hairline, one device pixel wide.
         const double lineWidth = i == 0 ? primaryWaveLineWidth_ : secondaryWaveLineWidth_;
         drawLine(layer_, points, lineWidth > 0 ? lineWidth * ratio : 1.0, qPremultiply(color.rgba()), pixelBand);

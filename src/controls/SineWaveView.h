@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <tuple>
+#include <vector>
+
 // A sine-wave animation view: one bold primary wave and fainter secondary waves, their height set
 // by a level that the owner sends every frame; each update also advances the waves' phase.
 class SineWaveView final : public QWidget {
@@ -37,8 +40,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The rows the waves may cover at the current level.
-    [[nodiscard]] QRect waveBand() const;
+    // Where each wave's centre line lies at the current level and phase: its height in the view at
+    // every sample column.
+    struct Samples {
+        std::vector<double> x;
+        std::vector<std::vector<double>> y;
+    };
+    [[nodiscard]] Samples samples() const;
+    // The samples at the current level, phase and size, made once for both the repaint's region and
+    // the repaint.
+    const Samples& currentSamples();
+    // The rows the waves may cover at the current level and phase, across the whole width.
+    [[nodiscard]] QRect waveBand(const Samples& samples) const;
 
     QColor waveColor_ = Qt::white;
     double primaryWaveLineWidth_ = 3.0;
@@ -51,4 +64,8 @@ private:
     double amplitude_ = 1.0;
     double phase_ = 0;
     QImage layer_;
+    Samples samples_;
+    std::tuple<double, double, QSize> samplesFor_;
+    // Where the waves lie on screen once the pending repaint is done.
+    QRect shown_;
 };

@@ -73,7 +73,10 @@ void paintTextRim(QPainter& painter, QImage letters)
             if (distance == 0 || distance > 9)
                 continue;
             painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
-            painter.drawImage(QPointF(dx, dy + 0.5), letters);
+            // Half a pixel down, rounded here: a position between pixels is rounded one way when the
+            // whole view is painted and the other when only some of its rows are, which would
+            // shift the upper copies a row in the rows repainted under a moving edge.
+            painter.drawImage(QPoint(dx, qRound(dy + 0.5)), letters);
         }
     }
     painter.restore();

@@ -164,10 +164,16 @@ void Button::paintBeneathTitle(QPainter&, const AttributedString&) { }
 
 bool Button::event(QEvent* event)
 {
+    const bool painting = event->type() == QEvent::Paint;
+    // The layer's fill and border frame whatever the button and its subclasses draw.
+    if (painting)
+        View::paintLayerBackground(this);
     const bool handled = QAbstractButton::event(event);
+    if (painting)
+        View::paintLayerBorder(this);
     // The ring goes on top of whatever the button and its subclasses drew, so that no button can
     // take the keyboard focus without showing it.
-    if (event->type() == QEvent::Paint && hasFocus()) {
+    if (painting && hasFocus()) {
         QPainter painter(this);
         // Round buttons get a round ring.
         const double radius = std::abs(width() - height()) < 2 ? width() / 2.0 : std::min(12.0, height() / 2.0);

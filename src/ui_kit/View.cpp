@@ -120,28 +120,34 @@ View::View(QWidget* parent)
 
 void View::paintEvent(QPaintEvent*)
 {
-    const ViewLayer* layer = ViewLayer::find(this);
-    if (!layer)
+    paintLayerBackground(this);
+    paintLayerBorder(this);
+}
+
+void View::paintLayerBackground(QWidget* view)
+{
+    const ViewLayer* layer = ViewLayer::find(view);
+    const auto colour = layer ? layer->backgroundColor() : std::nullopt;
+    if (!colour || colour->alpha() == 0)
         return;
-    const auto colour = layer->backgroundColor();
-    const bool bordered = layer->borderWidth() > 0 && layer->borderColor();
-    if ((!colour || colour->alpha() == 0) && !bordered)
-        return;
-    QPainter painter(this);
+    QPainter painter(view);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
-    const double radius = layer->cornerRadius();
-    if (colour && colour->alpha() > 0) {
-        QPainterPath outline;
-        outline.addRoundedRect(bounds, radius, radius);
-        painter.fillPath(outline, *colour);
-    }
-    if (bordered) {
-        const double inset = layer->borderWidth() / 2;
-        const double inner = std::max(0.0, radius - inset);
-        painter.setPen(QPen(*layer->borderColor(), layer->borderWidth()));
-        painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), inner, inner);
-    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(view->rect()), layer->cornerRadius(), layer->cornerRadius());
+    painter.fillPath(outline, *colour);
+}
+
+void View::paintLayerBorder(QWidget* view)
+{
+    const ViewLayer* layer = ViewLayer::find(view);
+    if (!layer || layer->borderWidth() <= 0 || !layer->borderColor())
+        return;
+    QPainter painter(view);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = layer->borderWidth() / 2;
+    const double inner = std::max(0.0, layer->cornerRadius() - inset);
+    painter.setPen(QPen(*layer->borderColor(), layer->borderWidth()));
+    painter.drawRoundedRect(QRectF(view->rect()).adjusted(inset, inset, -inset, -inset), inner, inner);
 }
 
 double View::alpha(const QWidget* view)

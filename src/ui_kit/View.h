@@ -118,6 +118,12 @@ public:
     // Refreshes which widgets of the tree under `view` take mouse and touch events.
     static void updateHitTesting(QWidget* view);
 
+    // Draw the background colour of the view's layer beneath its own painting, and the layer's border
+    // over it, from inside its paint event. A widget that calls them (a View, a Button) needs no
+    // effect for them: a repaint of a few of its rows costs only those rows.
+    static void paintLayerBackground(QWidget* view);
+    static void paintLayerBorder(QWidget* view);
+
 protected:
     // Draws the background colour and the border of the layer.
     void paintEvent(QPaintEvent* event) override;

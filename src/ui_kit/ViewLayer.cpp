@@ -2,10 +2,13 @@
 
 #include "platform/Scheduler.h"
 #include "ui_kit/Animator.h"
+#include "ui_kit/Button.h"
 #include "ui_kit/View.h"
 
+#include <QBackingStore>
 #include <QHashFunctions>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -129,27 +132,42 @@ ViewLayer& ViewLayer::of(QWidget* widget)
     return *new ViewLayer(widget);
 }
 
-ViewLayer* ViewLayer::find(const QWidget* widget)
+// The layer of each widget that has one. Looked up at every animation step for each view above an
+// animated one and at every paint, where searching a widget's children would cost more than the
+// rest of the step.
+QHash<const QWidget*, ViewLayer*>& ViewLayer::layers()
 {
-    if (!widget)
-        return nullptr;
-    return widget->findChild<ViewLayer*>(QString(), Qt::FindDirectChildrenOnly);
+    static QHash<const QWidget*, ViewLayer*> layers;
+    return layers;
 }
+
+ViewLayer* ViewLayer::find(const QWidget* widget) { return widget ? layers().value(widget) : nullptr; }
 
 ViewLayer::ViewLayer(QWidget* view)
     : QObject(view)
     , view_(view)
-    , paintsItself_(qobject_cast<View*>(view) != nullptr)
+    , paintsItself_(qobject_cast<View*>(view) || qobject_cast<Button*>(view))
 {
+    layers().insert(view, this);
+}
+
+bool ViewLayer::effectDrawsBackground() const
+{
+    return !paintsItself_
+        && ((backgroundColor_ && backgroundColor_->alpha() > 0) || (borderWidth_ > 0 && borderColor_));
 }
 
 bool ViewLayer::needsEffect() const
 {
-    const bool drawsBackground
-        = !paintsItself_ && ((backgroundColor_ && backgroundColor_->alpha() > 0) || (borderWidth_ > 0 && borderColor_));
-    return shownOpacity_ < 1 || !shownTransform_.isIdentity() || drawsBackground
+    return shownOpacity_ < 1 || !shownTransform_.isIdentity() || effectDrawsBackground()
         || (masksToBounds_ && cornerRadius_ > 0) || (shadowColor_ && shadowOpacity_ > 0)
         || !transitionSnapshot_.isNull();
+}
+
+bool ViewLayer::onlyFades() const
+{
+    return shownTransform_.isIdentity() && !effectDrawsBackground() && !(masksToBounds_ && cornerRadius_ > 0)
+        && !(shadowColor_ && shadowOpacity_ > 0) && transitionSnapshot_.isNull();
 }
 
 // Widgets draw through an effect only while they need one: Qt paints nested effects poorly, and a
@@ -165,7 +183,11 @@ void ViewLayer::syncEffect()
     }
 }
 
-ViewLayer::~ViewLayer() { Animator::shared().forget(this); }
+ViewLayer::~ViewLayer()
+{
+    layers().remove(view_);
+    Animator::shared().forget(this);
+}
 
 double ViewLayer::presentationOpacity() const { return shownOpacity_; }
 QTransform ViewLayer::presentationTransform() const { return shownTransform_; }
@@ -215,7 +237,12 @@ QRectF ViewLayer::frame() const
 
 void ViewLayer::setFrame(const QRectF& frame)
 {
-    const Animator::Values before = valuesOf(this->frame());
+    // A view stands on whole pixels. Where it still stands where the last frame asked of it put it,
+    // that frame is what it shows: the same frame asked again (a layout run inside a long
+    // animation, the time bar's) moves nothing and must not become a track that steps at every
+    // frame for the whole animation.
+    const bool standsAsAsked = modelFrame_ && modelFrame_->toRect() == view_->geometry();
+    const Animator::Values before = valuesOf(standsAsAsked ? *modelFrame_ : this->frame());
     modelFrame_ = frame;
     Animator::Binding binding;
     binding.owner = this;
@@ -398,6 +425,37 @@ LayerEffect::LayerEffect(ViewLayer* layer)
 
 bool LayerEffect::isPlain() const { return !layer_->needsEffect(); }
 
+// A view that only fades is painted again only where the paint asks for it (the few rows a moving
+// edge behind it crossed), not whole: it is drawn apart and laid on with its opacity, as a whole
+// picture would be.
+void LayerEffect::drawFaded(QPainter* painter)
+{
+    QWidget* view = layer_->view_;
+    const QRect whole = view->rect();
+    QRegion region(whole);
+    // Only a paint to the window says, by its clip, which part it repaints; drawn into a picture (a
+    // grab, an ancestor's effect), the view is drawn whole.
+    const QTransform toDevice = painter->deviceTransform();
+    const QPaintEngine* engine = painter->paintEngine();
+    QBackingStore* store = view->backingStore();
+    if (store && engine && painter->device() == store->paintDevice() && !engine->systemClip().isEmpty()
+        && toDevice.type() <= QTransform::TxScale)
+        region &= toDevice.inverted().map(engine->systemClip());
+    if (region.isEmpty())
+        return;
+    const QRect area = region.boundingRect();
+    const double ratio = view->devicePixelRatioF();
+    QImage part(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    part.setDevicePixelRatio(ratio);
+    part.fill(Qt::transparent);
+    // The region's top left corner lands at the image's.
+    view->render(&part, QPoint(), region, QWidget::DrawChildren);
+    painter->save();
+    painter->setOpacity(painter->opacity() * std::min(1.0, layer_->shownOpacity_));
+    painter->drawImage(area.topLeft(), part);
+    painter->restore();
+}
+
 QRectF LayerEffect::boundingRectFor(const QRectF& rect) const
 {
     if (!layer_)
@@ -426,6 +484,10 @@ void LayerEffect::draw(QPainter* painter)
     const ViewLayer& l = *layer_;
     if (l.shownOpacity_ <= 0)
         return;
+    if (l.onlyFades()) {
+        drawFaded(painter);
+        return;
+    }
     const QRectF bounds = QRectF(QPointF(0, 0), QSizeF(l.view_->size()));
     QPoint offset;
     const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGraphicsEffect>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
@@ -99,12 +100,18 @@ public:
 private:
     friend class LayerEffect;
     explicit ViewLayer(QWidget* view);
+    static QHash<const QWidget*, ViewLayer*>& layers();
+    // Whether the effect draws the background and border (the view does not draw them itself).
+    [[nodiscard]] bool effectDrawsBackground() const;
     [[nodiscard]] bool needsEffect() const;
+    // Whether the effect has nothing to draw but the view's opacity.
+    [[nodiscard]] bool onlyFades() const;
     void syncEffect();
     void setTransitionProgress(double progress);
 
     QWidget* view_;
-    // A View draws its own background and border; other widgets get them drawn by the effect.
+    // Views and buttons draw their own background and border; other widgets get them drawn by the
+    // effect.
     bool paintsItself_;
     QPointer<LayerEffect> effect_;
     double opacity_ = 1;
@@ -143,6 +150,7 @@ protected:
 
 private:
     [[nodiscard]] bool isPlain() const;
+    void drawFaded(QPainter* painter);
     QPointer<ViewLayer> layer_;
     // The shadow last drawn, and what it was cast by (the picture, its colour and blur).
     QImage shadow_;

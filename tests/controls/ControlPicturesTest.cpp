@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 // Every posted update painted and sent to the X server.
@@ -39,6 +42,41 @@ QImage detailedPicture()
     for (int x = 0; x < 828; x += 7)
         painter.drawLine(x, 0, 828 - x, 1792);
     return picture;
+}
+
+// Dark, with fine grey lines: anything a wave leaves behind where it no longer lies shows on it, and
+// a wave's white stands out from it. Drawn at the size it is shown, so that it is copied as it is.
+QImage darkDetailedPicture(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(10, 20, 60));
+    gradient.setColorAt(1, QColor(70, 30, 10));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setPen(QPen(QColor(110, 110, 110), 1));
+    for (int x = 0; x < size.width(); x += 5)
+        painter.drawLine(x, 0, size.width() - x, size.height());
+    return picture;
+}
+
+// Where the boldest wave's centre lies in a column, and how steeply it climbs there: pinned at both
+// ends, full height in the middle, `cycles` sines across the view.
+struct WavePoint {
+    double y;
+    double slope;
+};
+
+WavePoint boldWaveAt(double x, QSize size, double level, double phase, double cycles)
+{
+    const auto at = [&](double column) {
+        const double middle = size.width() / 2.0;
+        const double pinning = 1.0 - std::pow(column / middle - 1.0, 2.0);
+        return size.height() / 2.0
+            + pinning * (size.height() / 2.0 - 4.0) * level
+            * std::sin(2 * std::numbers::pi * column / size.width() * cycles + phase);
+    };
+    return { at(x), (at(x + 0.5) - at(x - 0.5)) };
 }
 
 }
@@ -122,6 +160,75 @@ private slots:
             QVERIFY(frames(30) != later);
             QCOMPARE(frames(200), flat);
         }
+    }
+
+    // However little of it a frame redraws, a moving wave looks as if the whole view had been drawn
+    // again: nothing left behind where it lay before, nothing missing where it lies now; and its bold
+    // line lies where the sine of that moment puts it.
+    void waveLooksAsIfWhollyRedrawn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("phaseShift");
+        QTest::addColumn<QList<double>>("levels");
+        QList<double> swelling;
+        for (int frame = 1; frame <= 120; ++frame)
+            swelling << 0.004 * frame;
+        QList<double> ebbing;
+        for (int frame = 1; frame <= 100; ++frame)
+            ebbing << 0.7 - 0.004 * frame;
+        QList<double> pulse;
+        for (int frame = 1; frame <= 12; ++frame)
+            pulse << 0.05 * frame;
+        for (int frame = 1; frame <= 20; ++frame)
+            pulse << 0.6 - 0.6 / 180 * frame;
+        QList<double> dyingAway;
+        for (int frame = 1; frame <= 30; ++frame)
+            dyingAway << std::max(0.0, 0.3 - 0.01 * frame);
+        QTest::newRow("the onboarding's wave swelling") << QSize(414, 258) << -0.2 << swelling;
+        QTest::newRow("the onboarding's wave ebbing") << QSize(414, 258) << -0.2 << ebbing;
+        QTest::newRow("a wide onboarding wave") << QSize(600, 200) << -0.2 << swelling;
+        QTest::newRow("the game's wave pulsing") << QSize(300, 120) << -1.0 << pulse;
+        QTest::newRow("the game's wave dying away") << QSize(300, 120) << -1.0 << dyingAway;
+    }
+
+    void waveLooksAsIfWhollyRedrawn()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, phaseShift);
+        QFETCH(QList<double>, levels);
+        const QSize windowSize(size.width() + 20, size.height() + 60);
+        ImageView window(darkDetailedPicture(windowSize));
+        window.resize(windowSize);
+        auto* wave = new SineWaveView(&window);
+        wave->setGeometry(QRect(QPoint(10, 30), size));
+        wave->setPhaseShift(phaseShift);
+        wave->setIdleAmplitude(0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+
+        for (double level : levels) {
+            wave->updateWithLevel(level);
+            settle();
+        }
+        const QImage shownNow = shown(window);
+        window.update();
+        settle();
+        QCOMPARE(shownNow, shown(window));
+
+        // Where the bold line climbs gently, the pixel at its centre is close to white.
+        const double phase = phaseShift * levels.size();
+        int checked = 0;
+        for (int x = 2; x < size.width() - 2; x += 3) {
+            const WavePoint point = boldWaveAt(x + 0.5, size, levels.back(), phase, 1.5);
+            if (std::abs(point.slope) > 0.5)
+                continue;
+            const QColor centre = shownNow.pixelColor(10 + x, 30 + int(std::floor(point.y)));
+            QVERIFY2(std::min({ centre.red(), centre.green(), centre.blue() }) >= 200,
+                qPrintable(QStringLiteral("column %1, row %2: %3").arg(x).arg(point.y).arg(centre.name())));
+            ++checked;
+        }
+        QVERIFY(checked > 20);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/ImageView.h"
 #include "ui_kit/LayoutConstraint.h"
+#include "ui_kit/VisualEffectView.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -233,6 +234,24 @@ private slots:
         QCOMPARE(game->ui().waveform->waveformView()->phaseShift(), -1.0);
         QCOMPARE_MOMENT(advanceUntil([&] { return !haptics().empty(); }, 5), *resumed + remaining);
         QCOMPARE(haptics(), std::vector<Haptic> { Haptic::error });
+    }
+
+    // Once the pause screen is up and the game behind it frozen, nothing on screen moves: nothing may
+    // be stepped at every frame, nothing repainted, and the blur is worked out no more.
+    void aPausedGameLeavesTheFrameClock()
+    {
+        GameFixture f;
+        GameViewController* game = f.open(learningDay({ noteQuestion(Note::c), noteQuestion(Note::e) }, 5, 15.0));
+        QVERIFY(advanceUntil([&] { return !f.sampler->noteOns.empty(); }, 2));
+        // The note has died away and the wave lies flat.
+        f.advance(4);
+        QTest::mouseClick(game->ui().pauseButton, Qt::LeftButton);
+        PauseViewController* pause = pauseScreen(game);
+        QVERIFY(pause);
+        f.advance(2);
+        QVERIFY(game->gamePaused());
+        QCOMPARE(pause->visualEffectView()->presentationIntensity(), 1.0);
+        QCOMPARE(Scheduler::main().frameCallbackCount(), std::size_t(0));
     }
 
     void escapePausesAndResumes()

@@ -39,6 +39,23 @@ int barEdge(const QImage& picture)
     return edge;
 }
 
+// The largest difference of any colour channel of any pixel of two pictures of one size.
+int largestDifference(const QImage& one, const QImage& other)
+{
+    if (one.size() != other.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y);
+            const QRgb b = other.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b)) });
+        }
+    }
+    return largest;
+}
+
 // Counts the paintings of a widget and the tallest band painted, leaving out what the views in
 // front of it (the moving wave) paint of it themselves.
 struct PaintWatch final : QObject {
@@ -116,6 +133,34 @@ private slots:
         // 800 rows in 15 s: 53 rows a second, so one or two rows a frame.
         QVERIFY2(bar.paints >= 30 && bar.paints <= 60, qPrintable(QString::number(bar.paints)));
         QVERIFY2(bar.tallest <= 2, qPrintable(QString::number(bar.tallest)));
+    }
+
+    // The answer buttons lie over the bar with a see-through fill: where the edge passes beneath
+    // them, they too are painted again in the rows it crosses, and only there.
+    void answerButtonsOverTheEdgeRepaintOnlyItsRows()
+    {
+        fixture_->advance(3);
+        onScreen(fixture_->window);
+        std::vector<std::unique_ptr<PaintWatch>> buttons;
+        for (QWidget* button : game()->ui().noteButtonCollection)
+            buttons.push_back(std::make_unique<PaintWatch>(button));
+        for (int frame = 0; frame < 60; ++frame) {
+            fixture_->advance(Scheduler::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        int paints = 0;
+        int tallest = 0;
+        for (const auto& watch : buttons) {
+            paints += watch->paints;
+            tallest = std::max(tallest, watch->tallest);
+        }
+        QVERIFY2(paints > 0, "the edge crossed no answer button");
+        QVERIFY2(tallest <= 2, qPrintable(QString::number(tallest)));
+        // Those rows put together show what painting everything at once shows, but for rounding.
+        const QImage rowByRow = onScreen(fixture_->window);
+        fixture_->window.repaint();
+        const int difference = largestDifference(rowByRow, onScreen(fixture_->window));
+        QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
     }
 
     void standsStillWhilePausedAndGoesOnAfter()

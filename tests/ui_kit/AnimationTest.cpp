@@ -232,6 +232,33 @@ private slots:
         QCOMPARE(Scheduler::main().frameCallbackCount(), std::size_t(0));
     }
 
+    void askingTheSameFrameAgainInsideAnAnimationMovesNothing_data()
+    {
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<QRect>("movedMeanwhile");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("whole pixels") << QRectF(10, 20, 100, 50) << QRect() << false;
+        QTest::newRow("fractions of a pixel") << QRectF(10.4, 20.6, 100.3, 50.5) << QRect() << false;
+        QTest::newRow("moved elsewhere meanwhile: back to the frame")
+            << QRectF(10.4, 20.6, 100.3, 50.5) << QRect(0, 0, 100, 51) << true;
+    }
+    void askingTheSameFrameAgainInsideAnAnimationMovesNothing()
+    {
+        QFETCH(QRectF, frame);
+        QFETCH(QRect, movedMeanwhile);
+        QFETCH(bool, moves);
+        View parent;
+        auto* child = new View(&parent);
+        View::setFrame(child, frame);
+        if (!movedMeanwhile.isNull())
+            child->setGeometry(movedMeanwhile);
+        View::animate(15.0, 0, AnimationOption::curveLinear, [&] { View::setFrame(child, frame); });
+        QCOMPARE(Animator::shared().activeTrackCount(), std::size_t(moves ? 1 : 0));
+        QCOMPARE(Scheduler::main().frameCallbackCount(), std::size_t(moves ? 1 : 0));
+        Scheduler::main().advance(15.1);
+        QCOMPARE(child->geometry(), frame.toRect());
+    }
+
     void touchesPassThroughInvisibleOrDisabledViews_data()
     {
         QTest::addColumn<double>("containerAlpha");

@@ -1,0 +1,1 @@
+velk_add_benchmark(WaveBenchmark LIBS velk_controls)

@@ -349,6 +349,17 @@ long long statusKibibytes(pid_t pid, const std::string& field)
     return 0;
 }
 
+// The processor time the program's main thread has used so far, in ms, from the scheduler's
+// account of it: the work that stands between a launch and its first frame, whatever the machine's
+// load adds to the wait around it.
+double mainThreadMilliseconds(pid_t pid)
+{
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    unsigned long long nanoseconds = 0;
+    schedstat >> nanoseconds;
+    return double(nanoseconds) / 1e6;
+}
+
 // Whether a sound server answers where velk would look for one: start-up differs with one.
 bool soundServerRunning()
 {
@@ -385,6 +396,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     std::vector<double> frames;
     std::vector<double> windows;
     std::vector<double> processor;
+    std::vector<double> mainThread;
     for (auto _ : state) {
         display().forget();
         Launch velk(user);
@@ -393,7 +405,9 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
             state.SkipWithError("velk painted no frame");
             return;
         }
-        // Ended at once: its processor time is then the time to its first frame.
+        // Held where it is, then ended: its processor time is then the time to its first frame.
+        ::kill(velk.pid(), SIGSTOP);
+        mainThread.push_back(mainThreadMilliseconds(velk.pid()));
         processor.push_back(velk.end(SIGKILL));
         frames.push_back(frame->paintedMilliseconds);
         windows.push_back(frame->mappedMilliseconds);
@@ -403,6 +417,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     state.counters["fastest_ms"] = *std::min_element(frames.begin(), frames.end());
     state.counters["window_ms"] = median(windows);
     state.counters["cpu_ms"] = median(processor);
+    state.counters["main_cpu_ms"] = median(mainThread);
     state.counters["goal_ms"] = firstFrameGoalMilliseconds;
     state.SetLabel(std::string("launch to the first painted frame, seen by the X server; goal under 45 ms; ")
         + (soundServerRunning() ? "a sound server running" : "no sound server"));

@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Bundle.h"
+#include "platform/SqliteLibrary.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
-
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,8 +34,8 @@ constexpr int busyRetryMilliseconds = 100;
 // The text of an engine error, with the system's reason when the engine got one.
 QString engineError(sqlite3* handle)
 {
-    QString text = QString::fromUtf8(sqlite3_errmsg(handle));
-    if (const int system = sqlite3_system_errno(handle); system != 0)
+    QString text = QString::fromUtf8(sqlite().errmsg(handle));
+    if (const int system = sqlite().system_errno(handle); system != 0)
         text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
     return text;
 }
@@ -106,13 +105,14 @@ std::pair<int, QString> probe(const QString& path)
     if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
         return { SQLITE_READONLY, {} };
     sqlite3* opened = nullptr;
-    const int code = sqlite3_open_v2(
+    const int code = sqlite().open_v2(
         QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> handle(opened, &sqlite3_close_v2);
+    const auto close = [](sqlite3* connection) { sqlite().close_v2(connection); };
+    const std::unique_ptr<sqlite3, decltype(close)> handle(opened, close);
     if (code != SQLITE_OK || !handle)
         return { code, {} };
-    sqlite3_db_config(handle.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    const int read = sqlite3_exec(handle.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite().db_config(handle.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const int read = sqlite().exec(handle.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     if (read != SQLITE_OK)
         return { read, engineError(handle.get()) };
     if (!mayBeCutShort(path))
@@ -120,7 +120,7 @@ std::pair<int, QString> probe(const QString& path)
     // The log may still hold the pages the file lacks (a program stopped while it copied them
     // back); whether anything is missing shows only in reading every page.
     QString verdict;
-    const int checked = sqlite3_exec(
+    const int checked = sqlite().exec(
         handle.get(), "PRAGMA quick_check(1)",
         [](void* result, int, char** values, char**) {
             *static_cast<QString*>(result) = QString::fromUtf8(values[0] ? values[0] : "");
@@ -219,7 +219,7 @@ void Database::setLockTimeout(std::chrono::milliseconds timeout) { lockTimeoutMi
 
 std::chrono::milliseconds Database::lockTimeout() { return std::chrono::milliseconds(lockTimeoutMilliseconds.load()); }
 
-void Database::Closer::operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+void Database::Closer::operator()(sqlite3* handle) const { sqlite().close_v2(handle); }
 
 std::shared_ptr<Database> Database::openDefault(const DatabaseSchema& schema) { return open(defaultPath(), schema); }
 
@@ -281,7 +281,7 @@ std::shared_ptr<Database> Database::open(const QString& path, const DatabaseSche
                 // A worker thread works in bursts (a sync, an update) and may then idle for long:
                 // the pages it cached go, the open file stays.
                 if (!isMainThread())
-                    sqlite3_db_release_memory(closing->handle_.get());
+                    sqlite().db_release_memory(closing->handle_.get());
                 slot.idle = std::move(closing);
             }
         }
@@ -299,11 +299,11 @@ Database::Database(QString path)
     if (QFileInfo(path_).isDir())
         unusable(path_, QStringLiteral("it is a folder, not a file. Move it away, then start velk again."));
     sqlite3* handle = nullptr;
-    const int code = sqlite3_open_v2(QFile::encodeName(path_).constData(), &handle,
+    const int code = sqlite().open_v2(QFile::encodeName(path_).constData(), &handle,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     handle_.reset(handle);
     if (code != SQLITE_OK)
-        unusable(path_, handle ? engineError(handle) : QString::fromUtf8(sqlite3_errstr(code)));
+        unusable(path_, handle ? engineError(handle) : QString::fromUtf8(sqlite().errstr(code)));
 }
 
 Database::~Database()
@@ -317,10 +317,10 @@ Database::~Database()
 void Database::configure(const DatabaseSchema& schema)
 {
     sqlite3* handle = handle_.get();
-    sqlite3_busy_timeout(handle, busyRetryMilliseconds);
+    sqlite().busy_timeout(handle, busyRetryMilliseconds);
     // A file the system lets us read but not write opens without complaint and fails at the first
     // write; by then a game may be lost, so it is refused here.
-    if (sqlite3_db_readonly(handle, "main") == 1)
+    if (sqlite().db_readonly(handle, "main") == 1)
         unusable(path_,
             QStringLiteral("the file is read-only, and velk needs to write your results there. Make it writable, then "
                            "start velk again."));
@@ -336,7 +336,7 @@ void Database::configure(const DatabaseSchema& schema)
     const auto openingStep = [&](const char* sql) {
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
-            const int code = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+            const int code = sqlite().exec(handle, sql, nullptr, nullptr, nullptr);
             if (code == SQLITE_OK)
                 return;
             // Another handle that is creating the file or switching its journal holds it for a moment.
@@ -345,7 +345,7 @@ void Database::configure(const DatabaseSchema& schema)
             if (std::chrono::steady_clock::now() - start > lockTimeout())
                 lockedTooLong(path_);
             finishFatalError();
-            sqlite3_sleep(1);
+            sqlite().sleep(1);
         }
     };
     // WAL lets readers go on while one thread writes; FULL syncs the log at every commit, so a
@@ -355,13 +355,13 @@ void Database::configure(const DatabaseSchema& schema)
 
     // Whatever else keeps this file from being written shows when the write lock is taken, provided
     // no other connection holds it: waiting for it here could wait on a write of this very process.
-    sqlite3_busy_timeout(handle, 0);
-    const int writable = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite().busy_timeout(handle, 0);
+    const int writable = sqlite().exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (writable == SQLITE_OK)
-        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite().exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     else if (!isBusy(writable))
         unusable(path_, QStringLiteral("it cannot be written: %1").arg(engineError(handle)));
-    sqlite3_busy_timeout(handle, busyRetryMilliseconds);
+    sqlite().busy_timeout(handle, busyRetryMilliseconds);
 
     if (userVersion() >= schema.version)
         return;
@@ -392,7 +392,7 @@ void Database::executeWaitingForLock(const char* sql)
 {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const int code = sqlite3_exec(handle_.get(), sql, nullptr, nullptr, nullptr);
+        const int code = sqlite().exec(handle_.get(), sql, nullptr, nullptr, nullptr);
         if (code == SQLITE_OK)
             return;
         if ((code & 0xff) == SQLITE_READONLY)
@@ -428,9 +428,9 @@ void Database::cancelWrite()
         return;
     inWrite_ = false;
     // After a failed statement the engine may have rolled back already; that is no fault.
-    if (sqlite3_get_autocommit(handle_.get()))
+    if (sqlite().get_autocommit(handle_.get()))
         return;
-    if (sqlite3_exec(handle_.get(), "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite().exec(handle_.get(), "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
         databaseFailure(handle_.get(), path_, "ROLLBACK");
 }
 
@@ -451,7 +451,7 @@ Database::Query Database::query(std::string_view sql)
 
 void Database::execute(std::string_view sql) { query(sql)->run(); }
 
-qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(handle_.get()); }
+qint64 Database::lastInsertRowId() const { return sqlite().last_insert_rowid(handle_.get()); }
 
 Database::Query::Query(std::shared_ptr<Database> database, DatabaseStatement* statement, bool* inUse,
     std::unique_ptr<DatabaseStatement> owned)

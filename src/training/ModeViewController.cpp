@@ -36,6 +36,16 @@ QString subtitle(TrainingMode mode)
     return {};
 }
 
+// A label's text colour through its palette: a style sheet would give each label a style of its
+// own to polish, which costs the first frame time for the same pixels.
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette colors = label->palette();
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        colors.setColor(role, color);
+    label->setPalette(colors);
+}
+
 }
 
 ModeViewController::ModeViewController(QObject* parent)
@@ -60,7 +70,7 @@ void ModeViewController::setupLayout()
     headingLabel_ = new QLabel(localized("Training"));
     headingLabel_->setObjectName(QStringLiteral("headingLabel"));
     headingLabel_->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 34));
-    headingLabel_->setStyleSheet(QStringLiteral("color: white;"));
+    setTextColor(headingLabel_, Qt::white);
     View::addSubview(root, headingLabel_);
 
     toneGeneratorButton_ = new IconButton(QStringLiteral("tab_tone_generator"), QColor(Qt::white));
@@ -82,7 +92,7 @@ void ModeViewController::setupLayout()
         auto* title = new QLabel(mode.title());
         title->setObjectName(QStringLiteral("modeTitle_") + mode.printedName());
         title->setFont(pixelFont(QStringLiteral("SFCompactText-Semibold"), 22));
-        title->setStyleSheet(QStringLiteral("color: white;"));
+        setTextColor(title, Qt::white);
         addTextShadow(title);
         View::addSubview(root, title);
         modeTitleLabels_.append(title);
@@ -90,7 +100,7 @@ void ModeViewController::setupLayout()
         auto* detail = new QLabel(subtitle(mode));
         detail->setObjectName(QStringLiteral("modeSubtitle_") + mode.printedName());
         detail->setFont(pixelFont(QStringLiteral("SFCompactText-Medium"), 15));
-        detail->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 240);"));
+        setTextColor(detail, QColor(255, 255, 255, 240));
         addTextShadow(detail);
         View::addSubview(root, detail);
         modeTitleLabels_.append(detail);

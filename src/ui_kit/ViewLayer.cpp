@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -38,9 +39,14 @@ void blurChannel(uchar* samples, int width, int height, qsizetype stride, int ra
     if (radius <= 0 || width <= 0 || height <= 0)
         return;
     const int window = radius * 2 + 1;
+    // The average of a window as a multiplication by the window's reciprocal, scaled by 2^32: the
+    // same whole number as the division for every sum a window of 8-bit samples reaches (checked for
+    // every window up to 4,097 samples, a radius of 2,048), and several times cheaper per sample.
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
+    const auto average = [reciprocal](int sum) { return uchar((std::uint64_t(sum) * reciprocal) >> 32); };
     std::vector<uchar> before(static_cast<std::size_t>(stride) * height);
     std::vector<int> sums(width);
-    std::vector<uchar> line(width);
+    std::vector<uchar> line(std::size_t(width) + std::size_t(window));
     const auto clamped = [](int i, int length) { return std::clamp(i, 0, length - 1); };
     for (int pass = 0; pass < 3; ++pass) {
         // Down the columns, all columns at once, row by row: the rows stay in the cache.
@@ -57,20 +63,23 @@ void blurChannel(uchar* samples, int width, int height, qsizetype stride, int ra
             const uchar* in = row(y + radius + 1);
             const uchar* gone = row(y - radius);
             for (int x = 0; x < width; ++x) {
-                out[x] = uchar(sums[x] / window);
+                out[x] = average(sums[x]);
                 sums[x] += in[x] - gone[x];
             }
         }
-        // Along the rows.
+        // Along the rows, each copied with its edge samples repeated a window's width out on both
+        // sides, so that the window slides without a bounds check at each step.
         for (int y = 0; y < height; ++y) {
             uchar* out = samples + y * stride;
-            std::copy_n(out, width, line.begin());
+            std::fill_n(line.begin(), radius, out[0]);
+            std::copy_n(out, width, line.begin() + radius);
+            std::fill(line.begin() + radius + width, line.end(), out[width - 1]);
             int sum = 0;
-            for (int x = -radius; x <= radius; ++x)
-                sum += line[clamped(x, width)];
+            for (int i = 0; i < window; ++i)
+                sum += line[i];
             for (int x = 0; x < width; ++x) {
-                out[x] = uchar(sum / window);
-                sum += line[clamped(x + radius + 1, width)] - line[clamped(x - radius, width)];
+                out[x] = average(sum);
+                sum += line[x + window] - line[x];
             }
         }
     }

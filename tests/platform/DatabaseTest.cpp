@@ -3,6 +3,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <link.h>
+
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -16,6 +19,15 @@ const DatabaseSchema testSchema {
     {},
 };
 
+// Whether the database engine's library is loaded into this process.
+bool engineLoaded()
+{
+    return dl_iterate_phdr([](dl_phdr_info* info, std::size_t,
+                               void*) { return info->dlpi_name && std::strstr(info->dlpi_name, "libsqlite3") ? 1 : 0; },
+               nullptr)
+        != 0;
+}
+
 }
 
 class DatabaseTest : public QObject {
@@ -24,6 +36,8 @@ class DatabaseTest : public QObject {
 private slots:
     void init() { path_ = dir_.filePath(QStringLiteral("test-%1.sqlite").arg(++generation_)); }
 
+    // First: it looks at the process before any other test has opened a database.
+    void engineLoadsWithTheFirstDatabase();
     void sameThreadGetsTheHandleInUseWithItsWrite();
     void anotherThreadGetsAHandleOfItsOwn();
     void writesAreExclusiveAcrossThreads();
@@ -39,6 +53,20 @@ private:
     QString path_;
     int generation_ = 0;
 };
+
+void DatabaseTest::engineLoadsWithTheFirstDatabase()
+{
+    // A program that opens its data after its first frame does not load the engine before it.
+    QVERIFY(!engineLoaded());
+    {
+        const std::shared_ptr<Database> handle = open();
+        QVERIFY(engineLoaded());
+        handle->execute("INSERT INTO Item (count) VALUES (7)");
+    }
+    auto count = open()->query("SELECT count FROM Item");
+    QVERIFY(count->step());
+    QCOMPARE(count->int64(0), 7);
+}
 
 void DatabaseTest::sameThreadGetsTheHandleInUseWithItsWrite()
 {

@@ -49,7 +49,7 @@ void AccidentalButton::styleAccidentals()
 void AccidentalButton::setTitleShadowStrength(double strength)
 {
     titleShadowStrength_ = strength;
-    shadowedLetters_ = QImage();
+    beneathTitleLook_.reset();
     update();
 }
 
@@ -60,25 +60,32 @@ void AccidentalButton::paintBeneathTitle(QPainter& painter, const AttributedStri
     if (!isEnabled() || title.isEmpty() || title.attributesAt(0).color.lightness() <= 200)
         return;
     const double scale = devicePixelRatioF();
-    QImage letters(size() * scale, QImage::Format_ARGB32_Premultiplied);
-    letters.setDevicePixelRatio(scale);
-    // Texts sized in points come out as large as on the screen.
-    letters.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
-    letters.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
-    letters.fill(Qt::transparent);
-    {
-        QPainter lettersPainter(&letters);
-        lettersPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        title.draw(lettersPainter, titleRect(), Qt::AlignCenter);
+    // Made once per look of the title: the answers repaint a row at a time as the time bar rises
+    // behind them, and the letters, their blur and their rim stay the same meanwhile.
+    TitleLook look { title, size(), scale, titleRect(), logicalDpiX(), logicalDpiY() };
+    if (look != beneathTitleLook_) {
+        QImage letters(size() * scale, QImage::Format_ARGB32_Premultiplied);
+        letters.setDevicePixelRatio(scale);
+        // Texts sized in points come out as large as on the screen.
+        letters.setDotsPerMeterX(int(std::lround(look.dpiX / 0.0254)));
+        letters.setDotsPerMeterY(int(std::lround(look.dpiY / 0.0254)));
+        letters.fill(Qt::transparent);
+        {
+            QPainter lettersPainter(&letters);
+            lettersPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            title.draw(lettersPainter, look.titleRect, Qt::AlignCenter);
+        }
+        beneathTitle_ = QImage(letters.size(), QImage::Format_ARGB32_Premultiplied);
+        beneathTitle_.setDevicePixelRatio(scale);
+        beneathTitle_.fill(Qt::transparent);
+        QPainter beneath(&beneathTitle_);
+        // The rim alone darkens too little of a near-white picture (the lower part of the light
+        // themes) around the letters; the shadow reaches a little further, fading out. Half a pixel
+        // down, rounded as the rim is (see paintTextRim).
+        beneath.drawImage(
+            QPoint(0, 1), softShadow(letters, int(std::lround(titleShadowRadius * scale)), titleShadowStrength_));
+        paintTextRim(beneath, std::move(letters));
+        beneathTitleLook_ = std::move(look);
     }
-    // The rim alone darkens too little of a near-white picture (the lower part of the light themes)
-    // around the letters; the shadow reaches a little further, fading out. Blurred once per look of
-    // the title, not at every paint.
-    if (letters != shadowedLetters_) {
-        titleShadow_ = softShadow(letters, int(std::lround(titleShadowRadius * scale)), titleShadowStrength_);
-        shadowedLetters_ = letters;
-    }
-    // Half a pixel down, rounded as the rim is (see paintTextRim).
-    painter.drawImage(QPoint(0, 1), titleShadow_);
-    paintTextRim(painter, letters);
+    painter.drawImage(QPoint(0, 0), beneathTitle_);
 }

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "ui_kit/AttributedString.h"
 #include "ui_kit/Button.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+#include <optional>
 
 // A button whose title may be a note name: it re-titles itself into the user's naming style and
 // draws sharp and flat signs smaller and raised. A light title casts a soft dark shadow, so that it
@@ -32,7 +39,17 @@ protected:
     void paintBeneathTitle(QPainter& painter, const AttributedString& title) override;
 
 private:
-    QImage shadowedLetters_;
-    QImage titleShadow_;
+    // What the shadow and rim beneath the title were made for.
+    struct TitleLook {
+        AttributedString title;
+        QSize size;
+        double scale = 1;
+        QRectF titleRect;
+        int dpiX = 0;
+        int dpiY = 0;
+        friend bool operator==(const TitleLook&, const TitleLook&) = default;
+    };
+    std::optional<TitleLook> beneathTitleLook_;
+    QImage beneathTitle_;
     double titleShadowStrength_ = 2;
 };

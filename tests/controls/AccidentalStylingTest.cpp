@@ -1,10 +1,10 @@
+#include "TemporarySettings.h"
 #include "controls/AccidentalButton.h"
 #include "controls/AccidentalLabel.h"
 #include "controls/Accidentals.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "ui_kit/ImageHelpers.h"
-#include "TemporarySettings.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -118,6 +118,40 @@ private slots:
         QCOMPARE(runs.first().text, QStringLiteral("Start"));
         QCOMPARE(runs.first().attributes.font, button.font());
         QCOMPARE(runs.first().attributes.color, QColor(Qt::green));
+    }
+
+    // The shadow and rim beneath a light title are made once per look of the title: a button whose
+    // title, size or shadow changes paints as one made that way from the start.
+    void lightTitleShadowFollowsTheTitle_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("title") << QStringLiteral("title");
+        QTest::newRow("size") << QStringLiteral("size");
+        QTest::newRow("shadow strength") << QStringLiteral("strength");
+    }
+
+    void lightTitleShadowFollowsTheTitle()
+    {
+        QFETCH(QString, change);
+        const auto make = [](AccidentalButton& button, const QString& title, QSize size, double strength) {
+            button.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
+            button.setTitleColor(QColor(Qt::white));
+            if (strength != button.titleShadowStrength())
+                button.setTitleShadowStrength(strength);
+            button.setTitle(title);
+            button.resize(size);
+        };
+        const QString later = change == QLatin1String("title") ? QStringLiteral("D♯") : QStringLiteral("C");
+        const QSize laterSize = change == QLatin1String("size") ? QSize(150, 70) : QSize(120, 60);
+        const double laterStrength = change == QLatin1String("strength") ? 4 : 2;
+
+        AccidentalButton changed;
+        make(changed, QStringLiteral("C"), QSize(120, 60), 2);
+        changed.grab();
+        make(changed, later, laterSize, laterStrength);
+        AccidentalButton fresh;
+        make(fresh, later, laterSize, laterStrength);
+        QCOMPARE(changed.grab().toImage(), fresh.grab().toImage());
     }
 
     void retitlesNoteNamesIntoTheNamingStyle_data()

@@ -31,6 +31,7 @@ protected:
             const QImage& icon = iconNamed(item.imageName);
             if (!icon.isNull())
                 painter.drawImage(iconArea, tinted(icon, colour));
+            painter.drawImage(bar_->titleRect(i).topLeft() - QPoint(haloReach, haloReach), haloFor(i));
             bar_->drawTitle(painter, i, bar_->titleColor(i));
         }
         if (bar_->hasFocus() && !bar_->itemList_.empty())
@@ -38,6 +39,49 @@ protected:
     }
 
 private:
+    // How far the light halo beneath a title reaches beyond its letters.
+    static constexpr int haloReach = 2;
+
+    // A soft light halo under the small dark titles: the light blur beneath them lets a dark or
+    // saturated picture show through, and the halo keeps a little light right around the letters.
+    // Made once per title and scale, as the icons are read once.
+    const QImage& haloFor(int index)
+    {
+        const double scale = devicePixelRatioF();
+        const QRect line = bar_->titleRect(index);
+        const QString key = bar_->itemTitle(index) + QLatin1Char('@') + QString::number(scale) + QLatin1Char('/')
+            + QString::number(line.width());
+        auto found = halos_.find(key);
+        if (found != halos_.end())
+            return *found;
+        const QSize size = line.size() + QSize(2 * haloReach, 2 * haloReach);
+        QImage letters(size * scale, QImage::Format_ARGB32_Premultiplied);
+        letters.setDevicePixelRatio(scale);
+        letters.fill(Qt::transparent);
+        {
+            QPainter painter(&letters);
+            painter.translate(haloReach - line.left(), haloReach - line.top());
+            bar_->drawTitle(painter, index, Qt::white);
+        }
+        QImage halo(letters.size(), QImage::Format_ARGB32_Premultiplied);
+        halo.setDevicePixelRatio(scale);
+        halo.fill(Qt::transparent);
+        {
+            QPainter painter(&halo);
+            // Each copy lightens a little; where many overlap, right at the letters, it is lightest.
+            for (int dy = -haloReach; dy <= haloReach; ++dy) {
+                for (int dx = -haloReach; dx <= haloReach; ++dx) {
+                    const int distance = dx * dx + dy * dy;
+                    if (distance == 0 || distance > haloReach * haloReach)
+                        continue;
+                    painter.setOpacity(distance <= 1 ? 0.3 : 0.18);
+                    painter.drawImage(QPoint(dx, dy), letters);
+                }
+            }
+        }
+        return *halos_.insert(key, halo);
+    }
+
     // The bar repaints with whatever moves beneath it, so each icon is read from the bundle only once.
     const QImage& iconNamed(const QString& name)
     {
@@ -49,6 +93,7 @@ private:
 
     TabBar* bar_;
     QHash<QString, QImage> icons_;
+    QHash<QString, QImage> halos_;
 };
 
 TabBar::TabBar(QWidget* parent)

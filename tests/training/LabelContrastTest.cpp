@@ -167,18 +167,24 @@ private slots:
         QVERIFY(measures > 0);
     }
 
-    void inactiveTabTitleIsReadable_data()
+    void tabTitlesAreReadable_data()
     {
         QTest::addColumn<int>("theme");
+        QTest::addColumn<QSize>("size"); // empty: the window as it opens
         for (const int theme : { 0, 4, 9 })
-            QTest::addRow("theme %d", theme) << theme;
+            QTest::addRow("theme %d", theme) << theme << QSize();
+        // A wide window stretches the picture's darker part behind the bar.
+        QTest::addRow("theme 0, 960x1000") << 0 << QSize(960, 1000);
     }
 
-    void inactiveTabTitleIsReadable()
+    void tabTitlesAreReadable()
     {
         QFETCH(int, theme);
+        QFETCH(QSize, size);
         MenuFixture menus;
         menus.settings.defaults().set(QStringLiteral("themeIndex"), theme);
+        if (!size.isEmpty())
+            menus.window->resize(size);
         QVERIFY(QTest::qWaitForWindowExposed(menus.window.get()));
         // The bar's tints come from the theme's picture, worked out on a worker.
         for (int wait = 0; wait < 100 && !menus.tabs()->tabBar()->tintColor(); ++wait) {
@@ -190,20 +196,22 @@ private slots:
         QCoreApplication::processEvents();
         const QImage picture = menus.window->screen()->grabWindow(menus.window->winId()).toImage();
         TabBar* bar = menus.tabs()->tabBar();
-        const int inactive = bar->selectedIndex() == 0 ? 1 : 0;
         const double scale = picture.devicePixelRatio();
-        QImage letters(bar->size() * scale, QImage::Format_ARGB32_Premultiplied);
-        letters.setDevicePixelRatio(scale);
-        letters.fill(Qt::transparent);
-        {
-            QPainter painter(&letters);
-            bar->drawTitle(painter, inactive, Qt::white);
-        }
-        const QRect line = bar->titleRect(inactive);
-        const double contrast
-            = textContrast(picture, QRect(bar->mapTo(menus.window.get(), line.topLeft()) * scale, line.size() * scale),
+        for (int item = 0; item < bar->count(); ++item) {
+            QImage letters(bar->size() * scale, QImage::Format_ARGB32_Premultiplied);
+            letters.setDevicePixelRatio(scale);
+            letters.fill(Qt::transparent);
+            {
+                QPainter painter(&letters);
+                bar->drawTitle(painter, item, Qt::white);
+            }
+            const QRect line = bar->titleRect(item);
+            const double contrast = textContrast(picture,
+                QRect(bar->mapTo(menus.window.get(), line.topLeft()) * scale, line.size() * scale),
                 letters.copy(QRect(line.topLeft() * scale, line.size() * scale)));
-        QVERIFY2(contrast >= contrastGoal(TabBar::titlePixelSize), qPrintable(QString::number(contrast, 'f', 2)));
+            QVERIFY2(contrast >= contrastGoal(TabBar::titlePixelSize),
+                qPrintable(bar->itemTitle(item) + QStringLiteral(": ") + QString::number(contrast, 'f', 2)));
+        }
     }
 };
 

@@ -1,49 +1,16 @@
 #include "controls/SoftShadow.h"
 
+#include "ui_kit/ImageHelpers.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
-namespace {
-
-QImage blurredAlpha(const QImage& source, int radius)
-{
-    QImage image = source.convertToFormat(QImage::Format_Alpha8);
-    const int width = image.width();
-    const int height = image.height();
-    std::vector<int> line;
-    const int box = std::max(1, radius / 2);
-    auto pass = [&](bool horizontal) {
-        const int count = horizontal ? height : width;
-        const int length = horizontal ? width : height;
-        line.assign(length, 0);
-        for (int i = 0; i < count; ++i) {
-            auto pixel = [&](int j) -> uchar& { return horizontal ? image.scanLine(i)[j] : image.scanLine(j)[i]; };
-            for (int j = 0; j < length; ++j)
-                line[j] = pixel(j);
-            int sum = 0;
-            for (int j = -box; j <= box; ++j)
-                sum += line[std::clamp(j, 0, length - 1)];
-            for (int j = 0; j < length; ++j) {
-                pixel(j) = uchar(sum / (2 * box + 1));
-                sum += line[std::min(j + box + 1, length - 1)] - line[std::max(j - box, 0)];
-            }
-        }
-    };
-    for (int round = 0; round < 3; ++round) {
-        pass(true);
-        pass(false);
-    }
-    return image;
-}
-
-}
 
 QImage softShadow(const QImage& shape, int radius, double strength)
 {
-    QImage alpha = blurredAlpha(shape, radius);
+    QImage alpha = shape.convertToFormat(QImage::Format_Alpha8);
+    blurChannel(alpha.bits(), alpha.width(), alpha.height(), alpha.bytesPerLine(), std::max(1, radius / 2));
     if (strength != 1.0) {
         for (int y = 0; y < alpha.height(); ++y) {
             uchar* line = alpha.scanLine(y);

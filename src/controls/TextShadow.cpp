@@ -1,6 +1,7 @@
 #include "controls/TextShadow.h"
 
 #include "controls/AccidentalLabel.h"
+#include "ui_kit/ImageHelpers.h"
 #include "ui_kit/ViewLayer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,29 +28,15 @@ bool isSmall(const QFont& font)
 // without looking heavy: theirs reaches a pixel further and is a little darker.
 void drawRim(QPainter& painter, QImage letters, bool small)
 {
-    {
-        QPainter tint(&letters);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(letters.rect(), Qt::black);
-    }
-    painter.save();
-    const int reach = small ? 4 : 3;
-    for (int dy = -reach; dy <= reach; ++dy) {
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const int distance = dx * dx + dy * dy;
-            if (distance == 0 || distance > reach * reach)
-                continue;
-            if (small)
-                painter.setOpacity(distance <= 2 ? 0.2 : distance <= 5 ? 0.16 : distance <= 10 ? 0.12 : 0.08);
-            else
-                painter.setOpacity(distance <= 4 ? 0.16 : 0.1);
-            // Half a pixel down, rounded here: a position between pixels is rounded one way when the
-            // whole view is painted and the other when only some of its rows are, which would
-            // shift the upper copies a row in the rows repainted under a moving edge.
-            painter.drawImage(QPoint(dx, qRound(dy + 0.5)), letters);
-        }
-    }
-    painter.restore();
+    // Half a pixel down, rounded here: a position between pixels is rounded one way when the whole
+    // view is painted and the other when only some of its rows are, which would shift the upper
+    // copies a row in the rows repainted under a moving edge.
+    const auto opacity = [small](int distance) {
+        if (small)
+            return distance <= 2 ? 0.2 : distance <= 5 ? 0.16 : distance <= 10 ? 0.12 : 0.08;
+        return distance <= 4 ? 0.16 : 0.1;
+    };
+    paintLetterCopies(painter, std::move(letters), Qt::black, small ? 4 : 3, opacity, 0.5);
 }
 
 // Paints, before the label's own painting, its letters again in black a little around their place:

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QPainter;
 
 // The image of that name in the main bundle: "name@2x.png" on a screen of scale above 1, "name.png"
 // on one of scale 1, else the other of the two; a null image when the bundle has neither. Safe on
@@ -47,3 +50,13 @@ void prepareFirstScreenImages(const QStringList& names);
 
 // The image as a template: its shape filled with `color`, keeping its transparency.
 [[nodiscard]] QImage tinted(const QImage& image, const QColor& color);
+
+// Blurs one channel of 8-bit samples (`stride` bytes a row) in place with three box passes each way
+// of `radius` pixels, close to a Gaussian; beyond the edges the outermost sample repeats.
+void blurChannel(uchar* samples, int width, int height, qsizetype stride, int radius);
+
+// Lays copies of `letters` (only their coverage counts) in `colour` around their place, up to
+// `reach` pixels away and `drop` pixels lower (each copy rounded to whole pixels), each at the opacity `opacityAt`
+// gives for its squared distance: a rim or halo strongest right at the letters, where most copies overlap.
+void paintLetterCopies(QPainter& painter, QImage letters, const QColor& colour, int reach,
+    const std::function<double(int)>& opacityAt, double drop = 0);

@@ -69,15 +69,8 @@ private:
         {
             QPainter painter(&halo);
             // Each copy lightens a little; where many overlap, right at the letters, it is lightest.
-            for (int dy = -haloReach; dy <= haloReach; ++dy) {
-                for (int dx = -haloReach; dx <= haloReach; ++dx) {
-                    const int distance = dx * dx + dy * dy;
-                    if (distance == 0 || distance > haloReach * haloReach)
-                        continue;
-                    painter.setOpacity(distance <= 1 ? 0.3 : 0.18);
-                    painter.drawImage(QPoint(dx, dy), letters);
-                }
-            }
+            paintLetterCopies(
+                painter, letters, Qt::white, haloReach, [](int distance) { return distance <= 1 ? 0.3 : 0.18; });
         }
         return *halos_.insert(key, halo);
     }

@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 #include "ui_kit/Animator.h"
 #include "ui_kit/Button.h"
+#include "ui_kit/ImageHelpers.h"
 #include "ui_kit/View.h"
 
 #include <QBackingStore>
@@ -29,60 +30,6 @@ QColor colorOf(const Animator::Values& v)
 {
     const auto unit = [](double x) { return std::clamp(x, 0.0, 1.0); };
     return QColor::fromRgbF(float(unit(v[0])), float(unit(v[1])), float(unit(v[2])), float(unit(v[3])));
-}
-
-// Blurs one channel of 8-bit samples in place with three box passes each way, close to a Gaussian
-// of the given radius; beyond the edges the outermost sample repeats. Each pass runs down the
-// columns, then along the rows, so that every figure is the one a blur of whole pixels gives.
-void blurChannel(uchar* samples, int width, int height, qsizetype stride, int radius)
-{
-    if (radius <= 0 || width <= 0 || height <= 0)
-        return;
-    const int window = radius * 2 + 1;
-    // The average of a window as a multiplication by the window's reciprocal, scaled by 2^32: the
-    // same whole number as the division for every sum a window of 8-bit samples reaches (checked for
-    // every window up to 4,097 samples, a radius of 2,048), and several times cheaper per sample.
-    const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
-    const auto average = [reciprocal](int sum) { return uchar((std::uint64_t(sum) * reciprocal) >> 32); };
-    std::vector<uchar> before(static_cast<std::size_t>(stride) * height);
-    std::vector<int> sums(width);
-    std::vector<uchar> line(std::size_t(width) + std::size_t(window));
-    const auto clamped = [](int i, int length) { return std::clamp(i, 0, length - 1); };
-    for (int pass = 0; pass < 3; ++pass) {
-        // Down the columns, all columns at once, row by row: the rows stay in the cache.
-        std::copy_n(samples, before.size(), before.begin());
-        const auto row = [&](int y) { return before.data() + clamped(y, height) * stride; };
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int y = -radius; y <= radius; ++y) {
-            const uchar* r = row(y);
-            for (int x = 0; x < width; ++x)
-                sums[x] += r[x];
-        }
-        for (int y = 0; y < height; ++y) {
-            uchar* out = samples + y * stride;
-            const uchar* in = row(y + radius + 1);
-            const uchar* gone = row(y - radius);
-            for (int x = 0; x < width; ++x) {
-                out[x] = average(sums[x]);
-                sums[x] += in[x] - gone[x];
-            }
-        }
-        // Along the rows, each copied with its edge samples repeated a window's width out on both
-        // sides, so that the window slides without a bounds check at each step.
-        for (int y = 0; y < height; ++y) {
-            uchar* out = samples + y * stride;
-            std::fill_n(line.begin(), radius, out[0]);
-            std::copy_n(out, width, line.begin() + radius);
-            std::fill(line.begin() + radius + width, line.end(), out[width - 1]);
-            int sum = 0;
-            for (int i = 0; i < window; ++i)
-                sum += line[i];
-            for (int x = 0; x < width; ++x) {
-                out[x] = average(sum);
-                sum += line[x + window] - line[x];
-            }
-        }
-    }
 }
 
 // The soft shadow a picture casts: its coverage in the colour, blurred by `radius` pixels, with a

@@ -6,6 +6,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// A run of the program under the offscreen platform, with its settings in `config` and its data in `data`.
+QProcessEnvironment offscreenRun(const QTemporaryDir& config, const QTemporaryDir& data)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
+    environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
+    return environment;
+}
+
+}
+
 // Starts the real program under the offscreen platform with settings of its own and asks which
 // screen it started on.
 class VelkLaunchTest final : public QObject {
@@ -32,11 +46,7 @@ private slots:
                 settings.set(QStringLiteral("hasSeenTutorial"), hasSeenTutorial);
         }
         QProcess velk;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
-        environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
-        velk.setProcessEnvironment(environment);
+        velk.setProcessEnvironment(offscreenRun(config, data));
         velk.start(QStringLiteral(VELK_EXECUTABLE), { QStringLiteral("--print-root-screen") });
         QVERIFY(velk.waitForFinished(30000));
         QCOMPARE(velk.exitCode(), 0);
@@ -57,11 +67,7 @@ private slots:
             settings.set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
         }
         QProcess velk;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
-        environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
-        velk.setProcessEnvironment(environment);
+        velk.setProcessEnvironment(offscreenRun(config, data));
         velk.start(QStringLiteral(VELK_EXECUTABLE),
             { QStringLiteral("--screenshot"), data.filePath(QStringLiteral("window.png")) });
         QVERIFY(velk.waitForFinished(30000));
@@ -81,10 +87,7 @@ private slots:
         QTemporaryDir trace;
         UserDefaults(config.filePath(QStringLiteral("settings.json"))).set(QStringLiteral("hasSeenTutorial"), true);
         QProcess velk;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
-        environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
+        QProcessEnvironment environment = offscreenRun(config, data);
         // The dynamic linker names every library it loads.
         environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
         environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), trace.filePath(QStringLiteral("loaded")));

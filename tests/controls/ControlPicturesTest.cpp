@@ -29,35 +29,32 @@ QImage shown(const QWidget& window)
     return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A gradient from corner to corner crossed by fine lines `step` pixels apart.
+QImage linedPicture(QSize size, QColor from, QColor to, QColor lines, int step)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(picture.rect(), gradient);
+    painter.setPen(QPen(lines, 1));
+    for (int x = 0; x < size.width(); x += step)
+        painter.drawLine(x, 0, size.width() - x, size.height());
+    return picture;
+}
+
 // A picture with fine detail everywhere, so that any other way of stretching it shows.
 QImage detailedPicture()
 {
-    QImage picture(828, 1792, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, 828, 1792);
-    gradient.setColorAt(0, QColor(30, 60, 160));
-    gradient.setColorAt(1, QColor(220, 120, 40));
-    painter.fillRect(picture.rect(), gradient);
-    painter.setPen(QPen(QColor(250, 250, 250), 1));
-    for (int x = 0; x < 828; x += 7)
-        painter.drawLine(x, 0, 828 - x, 1792);
-    return picture;
+    return linedPicture(QSize(828, 1792), QColor(30, 60, 160), QColor(220, 120, 40), QColor(250, 250, 250), 7);
 }
 
 // Dark, with fine grey lines: anything a wave leaves behind where it no longer lies shows on it, and
 // a wave's white stands out from it. Drawn at the size it is shown, so that it is copied as it is.
 QImage darkDetailedPicture(QSize size)
 {
-    QImage picture(size, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, QColor(10, 20, 60));
-    gradient.setColorAt(1, QColor(70, 30, 10));
-    painter.fillRect(picture.rect(), gradient);
-    painter.setPen(QPen(QColor(110, 110, 110), 1));
-    for (int x = 0; x < size.width(); x += 5)
-        painter.drawLine(x, 0, size.width() - x, size.height());
-    return picture;
+    return linedPicture(size, QColor(10, 20, 60), QColor(70, 30, 10), QColor(110, 110, 110), 5);
 }
 
 // Where the boldest wave's centre lies in a column, and how steeply it climbs there: pinned at both

@@ -2,25 +2,19 @@
 // what the X server shows behind their letters, in the themes whose pictures are lightest where they
 // sit: at least 3:1, 4.5:1 under 18 px.
 
+#include "ScreenContrast.h"
 #include "ScreenFixtures.h"
-#include "TextContrast.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
 #include "onboarding_settings/OnboardingTableViewController.h"
 #include "ui_kit/TableView.h"
-
-#include <QScreen>
 
 namespace {
 
 // How the button's title stands against what lies around its letters, as the X server shows it.
 double contrastOf(Button* button)
 {
-    QCoreApplication::processEvents();
-    QWidget* window = button->window();
-    const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
-    const double scale = picture.devicePixelRatio();
-    const QRect rect(button->mapTo(window, QPoint(0, 0)) * scale, button->size() * scale);
-    return textContrast(picture, rect, button->currentTitleColor());
+    const QWidget& window = *button->window();
+    return titleContrast(grabbedWindow(window), window, *button);
 }
 
 void clickFirstRow(TableView* table, int section)

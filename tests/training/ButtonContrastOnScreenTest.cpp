@@ -1,9 +1,7 @@
 #include "GameFixture.h"
-#include "TextContrast.h"
+#include "ScreenContrast.h"
 #include "controls/BundleFonts.h"
 #include "training/ToneGeneratorViewController.h"
-
-#include <QScreen>
 
 namespace {
 
@@ -30,13 +28,10 @@ QList<QuestionPtr> everyAnswerOf(TrainingMode mode)
 // The titles among `buttons` that miss their goal as the X server shows `window`, with their contrast.
 QString unreadable(QWidget& window, const QList<Button*>& buttons)
 {
-    QCoreApplication::processEvents();
-    const QImage picture = window.screen()->grabWindow(window.winId()).toImage();
-    const double scale = picture.devicePixelRatio();
+    const QImage picture = grabbedWindow(window);
     QStringList missed;
     for (Button* button : buttons) {
-        const QRect rect(button->mapTo(&window, QPoint(0, 0)) * scale, button->size() * scale);
-        const double contrast = textContrast(picture, rect, button->currentTitleColor());
+        const double contrast = titleContrast(picture, window, *button);
         if (contrast < contrastGoal(button->font().pixelSize()))
             missed << QStringLiteral("\"%1\" %2:1").arg(button->currentTitle()->trimmed()).arg(contrast, 0, 'f', 2);
     }

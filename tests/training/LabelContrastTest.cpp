@@ -1,5 +1,5 @@
 #include "MenuFixture.h"
-#include "TextContrast.h"
+#include "ScreenContrast.h"
 
 #include "controls/AccidentalLabel.h"
 #include "controls/TextShadow.h"
@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 
 #include <functional>
 
@@ -46,20 +45,6 @@ QWidget* referenceStep(MenuFixture& menus)
         MenuFixture::advance(0.05);
     MenuFixture::advance(0.5);
     return game ? game->view() : nullptr;
-}
-
-// The label's letters as it draws them, and the contrast they make in `picture`.
-double measured(QWidget* window, const QImage& picture, QLabel* label)
-{
-    const double scale = picture.devicePixelRatio();
-    QImage letters(label->size() * scale, QImage::Format_ARGB32_Premultiplied);
-    letters.setDevicePixelRatio(scale);
-    letters.fill(Qt::transparent);
-    {
-        QPainter painter(&letters);
-        drawLabelLetters(painter, *label, true);
-    }
-    return textContrast(picture, QRect(label->mapTo(window, QPoint(0, 0)) * scale, label->size() * scale), letters);
 }
 
 }
@@ -143,8 +128,7 @@ private slots:
         QVERIFY(screen);
         // A moment to paint.
         MenuFixture::advance(0.05);
-        QCoreApplication::processEvents();
-        const QImage picture = menus.window->screen()->grabWindow(menus.window->winId()).toImage();
+        const QImage picture = grabbedWindow(*menus.window);
 
         int measures = 0;
         for (QLabel* text : screen->findChildren<QLabel*>(label)) {
@@ -158,7 +142,7 @@ private slots:
             if (!text->isVisibleTo(menus.window.get()) || text->text().isEmpty() || text->size().isEmpty() || faded
                 || !menus.window->rect().contains(place))
                 continue;
-            const double contrast = measured(menus.window.get(), picture, text);
+            const double contrast = labelContrast(picture, *menus.window, *text);
             const double goal = contrastGoal(text->font().pixelSize());
             QVERIFY2(contrast >= goal,
                 qPrintable(QStringLiteral("\"%1\": %2:1").arg(text->text()).arg(contrast, 0, 'f', 2)));
@@ -193,8 +177,7 @@ private slots:
         }
         QVERIFY(menus.tabs()->tabBar()->tintColor());
         MenuFixture::advance(1);
-        QCoreApplication::processEvents();
-        const QImage picture = menus.window->screen()->grabWindow(menus.window->winId()).toImage();
+        const QImage picture = grabbedWindow(*menus.window);
         TabBar* bar = menus.tabs()->tabBar();
         const double scale = picture.devicePixelRatio();
         for (int item = 0; item < bar->count(); ++item) {

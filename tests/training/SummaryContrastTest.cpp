@@ -1,8 +1,7 @@
+#include "ScreenContrast.h"
 #include "TemporarySettings.h"
-#include "TextContrast.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredViewController.h"
-#include "controls/TextShadow.h"
 #include "platform/Scheduler.h"
 #include "training/SummaryViewController.h"
 #include "ui_kit/DesktopServices.h"
@@ -10,8 +9,6 @@
 #include "ui_kit/Window.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QScreen>
 #include <QTest>
 
 // The summary's white texts (title, subtitle, answers' names, percentages) against the light blur of the themed game
@@ -72,22 +69,12 @@ private slots:
         summary->setResult(result);
         game->present(summary, false);
         Scheduler::main().advance(5);
-        QCoreApplication::processEvents();
-        const QImage picture = window.screen()->grabWindow(window.winId()).toImage();
-        const double scale = picture.devicePixelRatio();
+        const QImage picture = grabbedWindow(window);
         const QList<QLabel*> texts = summary->view()->findChildren<QLabel*>(label);
         QVERIFY(!texts.isEmpty());
         for (QLabel* text : texts) {
-            const QRect rect(text->mapTo(&window, QPoint(0, 0)) * scale, text->size() * scale);
             // Measured by its letters as it draws them: a styled text's colour is its own.
-            QImage letters(rect.size(), QImage::Format_ARGB32_Premultiplied);
-            letters.setDevicePixelRatio(scale);
-            letters.fill(Qt::transparent);
-            {
-                QPainter painter(&letters);
-                drawLabelLetters(painter, *text, true);
-            }
-            const double contrast = textContrast(picture, rect, letters);
+            const double contrast = labelContrast(picture, window, *text);
             QVERIFY2(contrast >= contrastGoal(text->font().pixelSize()),
                 qPrintable(QStringLiteral("\"%1\": %2:1").arg(text->text()).arg(contrast, 0, 'f', 2)));
         }

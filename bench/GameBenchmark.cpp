@@ -10,9 +10,9 @@
 #include "model/Note.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "sound/SamplerPool.h"
 #include "sound/SoundGenerator.h"
+#include "support/ScratchStore.h"
 #include "training/GameViewController.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/Storyboard.h"
@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -157,11 +156,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    // Settings and data of their own, never the user's; a game has been played since launch.
-    QTemporaryDir scratch;
-    qputenv("VELK_DATA_DIR", scratch.filePath(QStringLiteral("data")).toUtf8());
-    UserDefaults::standard().open(scratch.filePath(QStringLiteral("settings.json")));
-    UserDefaults::standard().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+    const ScratchStore store;
     registerBundleFonts();
     Scheduler::main().useVirtualClock();
 

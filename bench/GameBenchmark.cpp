@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 #include "sound/SamplerPool.h"
 #include "sound/SoundGenerator.h"
+#include "support/DayPreview.h"
 #include "support/ScratchStore.h"
 #include "training/GameViewController.h"
 #include "ui_kit/ImageHelpers.h"
@@ -48,28 +49,10 @@ struct GameStart {
     double processorSeconds;
 };
 
-// The day preview: it hands the game a learning day of the first mode while the segue is prepared.
-class Preview final : public ColoredViewController {
-protected:
-    void prepare(StoryboardSegue& segue, const std::any&) override
-    {
-        if (auto* game = qobject_cast<GameViewController*>(segue.destination())) {
-            GameConfig config;
-            config.learningDayNumber = 4;
-            config.timeToAnswer = 4;
-            config.numQuestions = 10;
-            for (Note note : { Note::c, Note::e, Note::g, Note::b })
-                config.possibleQuestions.append(
-                    std::make_shared<SolvaneQuestion>(Pitch { note, 4 }, Pitch { Note::none, 4 }));
-            game->setGameConfig(config);
-        }
-    }
-};
-
 struct Stage {
     Window window;
     ViewController* list = new ColoredViewController;
-    Preview* preview = new Preview;
+    DayPreview* preview = new DayPreview;
 
     Stage()
     {

@@ -11,6 +11,7 @@
 #include "sound/AudioEngine.h"
 #include "sound/SoundFontSampler.h"
 #include "sound/SoundGenerator.h"
+#include "support/DayPreview.h"
 #include "support/ScratchStore.h"
 #include "support/ToneGeneratorScreen.h"
 #include "training/GameViewController.h"
@@ -603,24 +604,6 @@ void BM_ClickToSound(benchmark::State& state)
 }
 BENCHMARK(BM_ClickToSound)->Arg(0)->Arg(8)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The day preview: it hands the game a learning day while the segue is prepared.
-class Preview final : public ColoredViewController {
-protected:
-    void prepare(StoryboardSegue& segue, const std::any&) override
-    {
-        if (auto* game = qobject_cast<GameViewController*>(segue.destination())) {
-            GameConfig config;
-            config.learningDayNumber = 4;
-            config.timeToAnswer = 4;
-            config.numQuestions = 10;
-            for (Note note : { Note::c, Note::e, Note::g, Note::b })
-                config.possibleQuestions.append(
-                    std::make_shared<SolvaneQuestion>(Pitch { note, 4 }, Pitch { Note::none, 4 }));
-            game->setGameConfig(config);
-        }
-    }
-};
-
 // Leaves a game that plays through the server the given milliseconds after Start, as its
 // main-menu button does, and times every step the main thread takes from the leaving on until
 // the screen is gone and half a second has passed: the longest one is the figure.
@@ -630,7 +613,7 @@ void BM_LeaveGame(benchmark::State& state)
         return;
     Window window;
     auto* list = new ColoredViewController;
-    auto* preview = new Preview;
+    auto* preview = new DayPreview;
     window.setRootViewController(list);
     window.makeKeyAndVisible();
     list->present(preview, false);

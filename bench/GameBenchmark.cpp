@@ -10,9 +10,10 @@
 #include "model/Note.h"
 #include "model/VelkUserDefaults.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "sound/SamplerPool.h"
 #include "sound/SoundGenerator.h"
+#include "support/DayPreview.h"
+#include "support/ScratchStore.h"
 #include "training/GameViewController.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/Storyboard.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -49,28 +49,10 @@ struct GameStart {
     double processorSeconds;
 };
 
-// The day preview: it hands the game a learning day of the first mode while the segue is prepared.
-class Preview final : public ColoredViewController {
-protected:
-    void prepare(StoryboardSegue& segue, const std::any&) override
-    {
-        if (auto* game = qobject_cast<GameViewController*>(segue.destination())) {
-            GameConfig config;
-            config.learningDayNumber = 4;
-            config.timeToAnswer = 4;
-            config.numQuestions = 10;
-            for (Note note : { Note::c, Note::e, Note::g, Note::b })
-                config.possibleQuestions.append(
-                    std::make_shared<SolvaneQuestion>(Pitch { note, 4 }, Pitch { Note::none, 4 }));
-            game->setGameConfig(config);
-        }
-    }
-};
-
 struct Stage {
     Window window;
     ViewController* list = new ColoredViewController;
-    Preview* preview = new Preview;
+    DayPreview* preview = new DayPreview;
 
     Stage()
     {
@@ -157,11 +139,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    // Settings and data of their own, never the user's; a game has been played since launch.
-    QTemporaryDir scratch;
-    qputenv("VELK_DATA_DIR", scratch.filePath(QStringLiteral("data")).toUtf8());
-    UserDefaults::standard().open(scratch.filePath(QStringLiteral("settings.json")));
-    UserDefaults::standard().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+    const ScratchStore store;
     registerBundleFonts();
     Scheduler::main().useVirtualClock();
 

@@ -8,19 +8,19 @@
 #include "controls/ColoredViewController.h"
 #include "model/Note.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "sound/AudioEngine.h"
 #include "sound/SoundFontSampler.h"
 #include "sound/SoundGenerator.h"
+#include "support/DayPreview.h"
+#include "support/ScratchStore.h"
+#include "support/ToneGeneratorScreen.h"
 #include "training/GameViewController.h"
 #include "training/ToneGeneratorViewController.h"
-#include "ui_kit/Button.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/Window.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -525,29 +525,6 @@ void BM_NoGapUnderLoad(benchmark::State& state)
 }
 BENCHMARK(BM_NoGapUnderLoad)->Args({ 120, 8 })->Iterations(1)->Unit(benchmark::kSecond);
 
-struct ToneGeneratorScreen {
-    Window window;
-    ToneGeneratorViewController* screen = nullptr;
-
-    ToneGeneratorScreen()
-    {
-        window.resize(Window::defaultSize);
-        window.setRootViewController(new ViewController);
-        window.makeKeyAndVisible();
-        screen = qobject_cast<ToneGeneratorViewController*>(
-            Storyboard::named("Main").instantiateViewController(ToneGeneratorViewController::identifier));
-        window.rootViewController()->present(screen, false);
-        Scheduler::main().advance(1);
-    }
-};
-
-void send(QWidget* widget, QEvent::Type type, QPointF at)
-{
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
 // From the press of a tone-generator key, on the real screen with the real piano, to the moment
 // the first frame rendered after its note-on reaches the recorder from the sink's monitor (the
 // note's attack starts within the synthesizer's 64-frame step of it). Every other press comes
@@ -568,10 +545,6 @@ void BM_ClickToSound(benchmark::State& state)
     if (auto granted = tone.screen->soundGenerator()->engine()->waitForLatency(2000))
         latency = granted->milliseconds;
     Keyboard* keyboard = tone.screen->keyboard();
-    const auto keyAt = [keyboard](Note note) {
-        const QRect key = keyboard->buttons()[note.semitonesAboveC()]->geometry();
-        return QPointF(keyboard->view()->mapTo(keyboard, QPoint(key.center().x(), key.bottom() - 10)));
-    };
     int pressed = 0;
     for (auto _ : state) {
         const bool sounding = pressed % 2 == 1;
@@ -592,7 +565,7 @@ void BM_ClickToSound(benchmark::State& state)
         }
         const std::size_t before = recorder.frames();
         const Clock::time_point press = Clock::now();
-        send(keyboard, QEvent::MouseButtonPress, keyAt(note));
+        send(keyboard, QEvent::MouseButtonPress, tone.keyAt(note));
         std::optional<std::size_t> heard;
         while (millisecondsSince(press) < 2000) {
             if (const auto onset = sampler->onset(); onset && (heard = recorder.find(before, *onset)))
@@ -608,7 +581,7 @@ void BM_ClickToSound(benchmark::State& state)
         (sounding ? whileSounding : afterRest).push_back(delay * 1000);
         state.SetIterationTime(delay);
         runFor(0.3);
-        send(keyboard, QEvent::MouseButtonRelease, keyAt(note));
+        send(keyboard, QEvent::MouseButtonRelease, tone.keyAt(note));
         if (sounding)
             generator->stopNote(held, 3);
     }
@@ -631,24 +604,6 @@ void BM_ClickToSound(benchmark::State& state)
 }
 BENCHMARK(BM_ClickToSound)->Arg(0)->Arg(8)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The day preview: it hands the game a learning day while the segue is prepared.
-class Preview final : public ColoredViewController {
-protected:
-    void prepare(StoryboardSegue& segue, const std::any&) override
-    {
-        if (auto* game = qobject_cast<GameViewController*>(segue.destination())) {
-            GameConfig config;
-            config.learningDayNumber = 4;
-            config.timeToAnswer = 4;
-            config.numQuestions = 10;
-            for (Note note : { Note::c, Note::e, Note::g, Note::b })
-                config.possibleQuestions.append(
-                    std::make_shared<SolvaneQuestion>(Pitch { note, 4 }, Pitch { Note::none, 4 }));
-            game->setGameConfig(config);
-        }
-    }
-};
-
 // Leaves a game that plays through the server the given milliseconds after Start, as its
 // main-menu button does, and times every step the main thread takes from the leaving on until
 // the screen is gone and half a second has passed: the longest one is the figure.
@@ -658,7 +613,7 @@ void BM_LeaveGame(benchmark::State& state)
         return;
     Window window;
     auto* list = new ColoredViewController;
-    auto* preview = new Preview;
+    auto* preview = new DayPreview;
     window.setRootViewController(list);
     window.makeKeyAndVisible();
     list->present(preview, false);
@@ -713,11 +668,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    // Settings and data of their own, never the user's; a game has been played since launch.
-    QTemporaryDir scratch;
-    qputenv("VELK_DATA_DIR", scratch.filePath(QStringLiteral("data")).toUtf8());
-    UserDefaults::standard().open(scratch.filePath(QStringLiteral("settings.json")));
-    UserDefaults::standard().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+    const ScratchStore store;
     registerBundleFonts();
     Scheduler::main().useVirtualClock();
 

@@ -7,13 +7,10 @@
 #include "sound/AudioEngine.h"
 #include "sound/SoundFontSampler.h"
 #include "sound/SoundGenerator.h"
+#include "support/ToneGeneratorScreen.h"
 #include "training/ToneGeneratorViewController.h"
-#include "ui_kit/Button.h"
-#include "ui_kit/Storyboard.h"
-#include "ui_kit/Window.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -49,29 +46,6 @@ private:
     SoundFontSampler real_;
 };
 
-struct ToneGeneratorScreen {
-    Window window;
-    ToneGeneratorViewController* screen = nullptr;
-
-    ToneGeneratorScreen()
-    {
-        window.resize(Window::defaultSize);
-        window.setRootViewController(new ViewController);
-        window.makeKeyAndVisible();
-        screen = qobject_cast<ToneGeneratorViewController*>(
-            Storyboard::named("Main").instantiateViewController(ToneGeneratorViewController::identifier));
-        window.rootViewController()->present(screen, false);
-        Scheduler::main().advance(1);
-    }
-};
-
-void send(QWidget* widget, QEvent::Type type, QPointF at)
-{
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
 // Timed by hand: from the moment the press is handed to the keyboard to the moment the sampler
 // has the note-on; the key's release and the repaint between presses are not counted.
 void BM_PressToNoteOn(benchmark::State& state)
@@ -85,8 +59,7 @@ void BM_PressToNoteOn(benchmark::State& state)
     ToneGeneratorScreen tone;
     const Note note = Note::all()[std::size_t(state.range(0))];
     Keyboard* keyboard = tone.screen->keyboard();
-    const QRect key = keyboard->buttons()[note.semitonesAboveC()]->geometry();
-    const QPointF at = keyboard->view()->mapTo(keyboard, QPoint(key.center().x(), key.bottom() - 10));
+    const QPointF at = tone.keyAt(note);
     for (auto _ : state) {
         const Clock::time_point pressed = Clock::now();
         send(keyboard, QEvent::MouseButtonPress, at);

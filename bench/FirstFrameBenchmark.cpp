@@ -3,7 +3,8 @@
 // first damage the X server reports on its window (the DAMAGE extension). Nothing of velk is linked
 // in here, so the figures hold whatever velk does before, inside or around its own code. Also the
 // memory the program holds at rest, read from the kernel's account of it. Every figure is printed
-// beside its goal. --program=PATH measures another build of velk instead of this build's.
+// beside its goal, and the first frame beside that of an empty Qt window, the floor under it.
+// --program=PATH measures another build of velk instead of this build's.
 #include <benchmark/benchmark.h>
 
 #include <xcb/damage.h>
@@ -269,14 +270,14 @@ std::string& velkProgram()
 // One start of the real program, its output dropped (its console lines would mix with the table).
 class Launch final {
 public:
-    explicit Launch(const ReturningUser& user, const std::vector<std::string>& arguments = {})
+    explicit Launch(const ReturningUser& user, const std::vector<std::string>& arguments = {},
+        std::string program = velkProgram())
     {
         std::vector<std::string> environment = user.environment();
         std::vector<char*> envp;
         for (std::string& variable : environment)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
-        std::string program = velkProgram();
         std::vector<std::string> words = arguments;
         std::vector<char*> argv { program.data() };
         for (std::string& word : words)
@@ -388,27 +389,26 @@ bool warmUp(const ReturningUser& user, benchmark::State& state)
     return true;
 }
 
-void BM_LaunchToFirstFrame(benchmark::State& state)
+// Starts `program` again and again, each time a fresh process, and records when its first frame
+// came and what it had used by then.
+void measureFirstFrames(benchmark::State& state, const ReturningUser& user, const std::string& program)
 {
-    ReturningUser user;
-    if (!warmUp(user, state))
-        return;
     std::vector<double> frames;
     std::vector<double> windows;
     std::vector<double> processor;
     std::vector<double> mainThread;
     for (auto _ : state) {
         display().forget();
-        Launch velk(user);
-        const auto frame = display().waitForFirstFrame(velk.started());
+        Launch launch(user, {}, program);
+        const auto frame = display().waitForFirstFrame(launch.started());
         if (!frame) {
-            state.SkipWithError("velk painted no frame");
+            state.SkipWithError("the program painted no frame");
             return;
         }
         // Held where it is, then ended: its processor time is then the time to its first frame.
-        ::kill(velk.pid(), SIGSTOP);
-        mainThread.push_back(mainThreadMilliseconds(velk.pid()));
-        processor.push_back(velk.end(SIGKILL));
+        ::kill(launch.pid(), SIGSTOP);
+        mainThread.push_back(mainThreadMilliseconds(launch.pid()));
+        processor.push_back(launch.end(SIGKILL));
         frames.push_back(frame->paintedMilliseconds);
         windows.push_back(frame->mappedMilliseconds);
         state.SetIterationTime(frame->paintedMilliseconds / 1e3);
@@ -418,11 +418,35 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     state.counters["window_ms"] = median(windows);
     state.counters["cpu_ms"] = median(processor);
     state.counters["main_cpu_ms"] = median(mainThread);
+}
+
+void BM_LaunchToFirstFrame(benchmark::State& state)
+{
+    ReturningUser user;
+    if (!warmUp(user, state))
+        return;
+    measureFirstFrames(state, user, velkProgram());
     state.counters["goal_ms"] = firstFrameGoalMilliseconds;
     state.SetLabel(std::string("launch to the first painted frame, seen by the X server; goal under 45 ms; ")
         + (soundServerRunning() ? "a sound server running" : "no sound server"));
 }
 BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+
+// The floor under that figure: a plain Qt Widgets window of velk's size with a line of text, nothing
+// of velk in it, started and watched the same way, in the same series of runs.
+void BM_EmptyWindowToFirstFrame(benchmark::State& state)
+{
+    ReturningUser user;
+    Launch first(user, {}, VELK_EMPTY_WINDOW_EXECUTABLE);
+    if (!display().waitForFirstFrame(first.started())) {
+        state.SkipWithError("the empty window painted no frame");
+        return;
+    }
+    first.end(SIGKILL);
+    measureFirstFrames(state, user, VELK_EMPTY_WINDOW_EXECUTABLE);
+    state.SetLabel("floor: an empty Qt Widgets window with a line of text, launch to its first painted frame");
+}
+BENCHMARK(BM_EmptyWindowToFirstFrame)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 // Memory at rest as the kernel counts it resident: the main screen once start-up has settled. The
 // time is that of the whole wait and means nothing; the counters are the figures.

@@ -15,10 +15,9 @@
 #include "ui_kit/View.h"
 #include "ui_kit/Window.h"
 
-#include <QAbstractEventDispatcher>
+#include "support/ScreenUsage.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,94 +27,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
-#include <map>
-#include <unistd.h>
 
 namespace {
 
 // Set in the environment of the measured process, which then runs the program and walks to the
 // screen named by its value instead of running the benchmarks.
 const char* const childVariable = "VELK_SCREEN_COST_CHILD";
-
-// Processor time and wake-ups of the process, split by thread.
-struct Usage {
-    double processSeconds = 0;
-    double mainSeconds = 0;
-    double poolSeconds = 0;
-    long long wakeUps = 0;
-    long long mainWakeUps = 0;
-};
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-long long field(const QByteArray& status, const QByteArray& name)
-{
-    for (const QByteArray& line : status.split('\n')) {
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().toLongLong();
-    }
-    return 0;
-}
-
-Usage usage()
-{
-    Usage usage;
-    timespec process {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
-    usage.processSeconds = double(process.tv_sec) + double(process.tv_nsec) / 1e9;
-    const QString mainTask = QString::number(getpid());
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // The first figure of schedstat is the time the thread ran, in nanoseconds.
-        const double seconds
-            = readFile(tasks.filePath(task + QStringLiteral("/schedstat"))).split(' ').value(0).toDouble() / 1e9;
-        const QByteArray status = readFile(tasks.filePath(task + QStringLiteral("/status")));
-        // Each voluntary switch is the thread going to sleep until something wakes it.
-        const long long wakeUps = field(status, "voluntary_ctxt_switches");
-        usage.wakeUps += wakeUps;
-        if (task == mainTask) {
-            usage.mainSeconds = seconds;
-            usage.mainWakeUps = wakeUps;
-        } else if (readFile(tasks.filePath(task + QStringLiteral("/comm"))).startsWith("Thread (pooled)")) {
-            usage.poolSeconds += seconds;
-        }
-    }
-    return usage;
-}
-
-// Counts painted frames: the turns of the event loop in which any widget painted.
-class FrameCounter final : public QObject {
-public:
-    explicit FrameCounter(QObject* parent)
-        : QObject(parent)
-    {
-        qApp->installEventFilter(this);
-        connect(
-            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { ++turn_; });
-    }
-
-    [[nodiscard]] long long frames() const { return frames_; }
-
-    bool eventFilter(QObject* target, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && target->isWidgetType() && paintedTurn_ != turn_) {
-            paintedTurn_ = turn_;
-            ++frames_;
-        }
-        return false;
-    }
-
-private:
-    long long turn_ = 0;
-    long long paintedTurn_ = -1;
-    long long frames_ = 0;
-};
 
 // In the measured process: walks to the screen, lets it settle, measures for a while, prints the
 // figures per second and ends the process.
@@ -219,23 +137,7 @@ private:
         after(50, [this, polls] { waitForAnswerPhase(polls + 1); });
     }
 
-    void measure(int milliseconds)
-    {
-        const Usage before = usage();
-        const long long framesBefore = frames_->frames();
-        after(milliseconds, [this, before, framesBefore, milliseconds] {
-            const Usage now = usage();
-            const double seconds = milliseconds / 1000.0;
-            std::printf("%.3f %.3f %.3f %.1f %.1f %.1f\n",
-                (now.processSeconds - before.processSeconds) * 1000 / seconds,
-                (now.mainSeconds - before.mainSeconds) * 1000 / seconds,
-                (now.poolSeconds - before.poolSeconds) * 1000 / seconds, double(now.wakeUps - before.wakeUps) / seconds,
-                double(now.mainWakeUps - before.mainWakeUps) / seconds,
-                double(frames_->frames() - framesBefore) / seconds);
-            std::fflush(stdout);
-            std::_Exit(0);
-        });
-    }
+    void measure(int milliseconds) { reportScreenUsageAfter(this, frames_, milliseconds); }
 
     QByteArray screen_;
     FrameCounter* frames_;
@@ -259,25 +161,16 @@ struct Figures {
     double frames = 0;
 };
 
-// Runs the program in a fresh process with settings and data of its own, walks it to `screen` and
-// reports what it used there. A user past the onboarding, except on the onboarding itself.
-void measureScreen(benchmark::State& state, const char* screen, double goalMs, const char* label)
+// Runs `program` in a fresh process and reports what it used, as it printed it. The figures are
+// per second of the measured span, averaged over the runs.
+void measureProcess(benchmark::State& state, const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment, double goalMs, const char* label)
 {
-    QTemporaryDir root;
-    if (qstrcmp(screen, "onboarding") != 0) {
-        UserDefaults settings(root.filePath(QStringLiteral("config/settings.json")));
-        settings.set(QStringLiteral("hasSeenTutorial"), true);
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELK_CONFIG_DIR"), root.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("VELK_DATA_DIR"), root.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("VELK_CLOUD_DIR"), root.filePath(QStringLiteral("cloud")));
-    environment.insert(QString::fromLatin1(childVariable), QString::fromLatin1(screen));
     Figures sum;
     for (auto _ : state) {
         QProcess child;
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        child.start(program, arguments);
         if (!child.waitForFinished(60000) || child.exitCode() != 0) {
             state.SkipWithError("the program did not reach the screen (is there a display?)");
             return;
@@ -306,8 +199,26 @@ void measureScreen(benchmark::State& state, const char* screen, double goalMs, c
     state.counters["wakeups_per_s"] = average(sum.wakeUps);
     state.counters["main_wakeups_per_s"] = average(sum.mainWakeUps);
     state.counters["frames_per_s"] = average(sum.frames);
-    state.counters["goal_ms_per_s"] = goalMs;
+    if (goalMs > 0)
+        state.counters["goal_ms_per_s"] = goalMs;
     state.SetLabel(label);
+}
+
+// Runs the program in a fresh process with settings and data of its own, walks it to `screen` and
+// reports what it used there. A user past the onboarding, except on the onboarding itself.
+void measureScreen(benchmark::State& state, const char* screen, double goalMs, const char* label)
+{
+    QTemporaryDir root;
+    if (qstrcmp(screen, "onboarding") != 0) {
+        UserDefaults settings(root.filePath(QStringLiteral("config/settings.json")));
+        settings.set(QStringLiteral("hasSeenTutorial"), true);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELK_CONFIG_DIR"), root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("VELK_DATA_DIR"), root.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("VELK_CLOUD_DIR"), root.filePath(QStringLiteral("cloud")));
+    environment.insert(QString::fromLatin1(childVariable), QString::fromLatin1(screen));
+    measureProcess(state, QCoreApplication::applicationFilePath(), {}, environment, goalMs, label);
 }
 
 void BM_AnswerPhase(benchmark::State& state)
@@ -340,6 +251,17 @@ void BM_StatisticsAtRest(benchmark::State& state)
     measureScreen(state, "statistics", 1, "the statistics tab at rest: goal nothing (under 1 ms/s)");
 }
 BENCHMARK(BM_StatisticsAtRest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The floor under the figures above: a Qt Widgets window of the same size on the same display that
+// repaints one pixel at every tick of the same frame clock, and does nothing else. No screen that
+// moves at that rate can cost less.
+void BM_EmptyWindowFrames(benchmark::State& state)
+{
+    measureProcess(state, QStringLiteral(VELK_EMPTY_WINDOW_EXECUTABLE), { QStringLiteral("--frames") },
+        QProcessEnvironment::systemEnvironment(), 0,
+        "floor: an empty Qt window repainting one pixel per frame of velk's frame clock");
+}
+BENCHMARK(BM_EmptyWindowFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -1,0 +1,52 @@
+// The floor under velk's start-up and frame figures: the least a Qt Widgets program costs on the
+// same display with the same libraries. A window of velk's size that fills its background and draws
+// one line of text, nothing of velk linked in. With --frames it also repaints one pixel at every
+// tick of a frame clock like velk's (a precise 17 ms timer), the least any moving picture costs,
+// measures itself as velk's screens are measured and prints the figures.
+#include "ScreenUsage.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+
+namespace {
+
+class EmptyWindow final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), QColor(38, 76, 140));
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Intervals"));
+    }
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    const bool frames = argc > 1 && std::strcmp(argv[1], "--frames") == 0;
+    QApplication application(argc, argv);
+    EmptyWindow window;
+    window.setAttribute(Qt::WA_OpaquePaintEvent);
+    window.resize(414, 800);
+    window.show();
+    QTimer clock;
+    if (frames) {
+        auto* counter = new FrameCounter(&application);
+        clock.setTimerType(Qt::PreciseTimer);
+        clock.setInterval(17);
+        QObject::connect(&clock, &QTimer::timeout, &window, [&window] { window.update(0, 0, 1, 1); });
+        clock.start();
+        // Measured after the same settling time as velk's screens, for as long.
+        QTimer::singleShot(2500, &application, [&application, counter] {
+            reportScreenUsageAfter(&application, counter, 5000);
+        });
+    }
+    return application.exec();
+}

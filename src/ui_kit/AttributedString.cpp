@@ -14,6 +14,8 @@ struct LineMetrics {
     double width = 0;
     double ascent = 0;
     double descent = 0;
+    // How far each run reaches along the line: shaping a text is the costly part of measuring it.
+    QList<double> advances;
 };
 
 }
@@ -65,7 +67,8 @@ static LineMetrics measure(const QList<AttributedString::Run>& runs, QPaintDevic
     for (const auto& run : runs) {
         const QFontMetricsF metrics(run.attributes.font, device);
         const double raise = run.attributes.baselineOffset * scale;
-        line.width += metrics.horizontalAdvance(run.text);
+        line.advances.append(metrics.horizontalAdvance(run.text));
+        line.width += line.advances.last();
         line.ascent = std::max(line.ascent, metrics.ascent() + raise);
         line.descent = std::max(line.descent, metrics.descent() - raise);
     }
@@ -96,11 +99,12 @@ void AttributedString::draw(QPainter& painter, const QRectF& rect, Qt::Alignment
 
     const double scale = pixelsPerPoint(device);
     painter.save();
-    for (const auto& run : parts) {
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const Run& run = parts[i];
         painter.setFont(run.attributes.font);
         painter.setPen(run.attributes.color);
         painter.drawText(QPointF(x, baseline - run.attributes.baselineOffset * scale), run.text);
-        x += QFontMetricsF(run.attributes.font, device).horizontalAdvance(run.text);
+        x += line.advances[i];
     }
     painter.restore();
 }

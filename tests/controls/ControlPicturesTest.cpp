@@ -1,3 +1,4 @@
+#include "OnScreen.h"
 #include "controls/SineWaveView.h"
 #include "controls/ThemeBackgroundView.h"
 #include "controls/Waveform.h"
@@ -13,21 +14,6 @@
 #include <numbers>
 
 namespace {
-
-// Every posted update painted and sent to the X server.
-void settle()
-{
-    for (int turn = 0; turn < 4; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-// What the X server shows of the window.
-QImage shown(const QWidget& window)
-{
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // A gradient from corner to corner crossed by fine lines `step` pixels apart.
 QImage linedPicture(QSize size, QColor from, QColor to, QColor lines, int step)
@@ -120,9 +106,9 @@ private slots:
             settle();
         }
 
-        const QImage stretched = shown(background);
+        const QImage stretched = onScreen(background);
         QCOMPARE(stretched.size(), (resizedTo.isValid() ? resizedTo : size) * background.devicePixelRatio());
-        QCOMPARE(stretched, shown(plain));
+        QCOMPARE(stretched, onScreen(plain));
     }
 
     void waveMovesWhileItSoundsAndLiesFlatAfter()
@@ -136,7 +122,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         settle();
-        const QImage flat = shown(window);
+        const QImage flat = onScreen(window);
         // A white line across the middle, nothing above or below it.
         QCOMPARE(flat.pixelColor(150, 60), QColor(Qt::white));
         QImage dark(300, 50, QImage::Format_RGB32);
@@ -146,7 +132,7 @@ private slots:
         const auto frames = [&](int count) {
             Scheduler::main().advance(count * Scheduler::frameInterval);
             settle();
-            return shown(window);
+            return onScreen(window);
         };
         for (int pulse = 0; pulse < 2; ++pulse) {
             waveform->pulse(3.0);
@@ -208,10 +194,10 @@ private slots:
             wave->updateWithLevel(level);
             settle();
         }
-        const QImage shownNow = shown(window);
+        const QImage shownNow = onScreen(window);
         window.update();
         settle();
-        QCOMPARE(shownNow, shown(window));
+        QCOMPARE(shownNow, onScreen(window));
 
         // Where the bold line climbs gently, the pixel at its centre is close to white.
         const double phase = phaseShift * levels.size();

@@ -14,7 +14,7 @@ namespace {
 double contrastOf(Button* button)
 {
     const QWidget& window = *button->window();
-    return titleContrast(grabbedWindow(window), window, *button);
+    return titleContrast(onScreen(window), window, *button);
 }
 
 void clickFirstRow(TableView* table, int section)

@@ -2,6 +2,7 @@
 #include "StatsHistory.h"
 #include "TemporarySettings.h"
 
+#include "OnScreen.h"
 #include "app/MainStoryboard.h"
 #include "controls/BundleFonts.h"
 #include "platform/Scheduler.h"
@@ -17,13 +18,6 @@
 #include <QTest>
 
 namespace {
-
-// The window as the X server shows it.
-QImage onScreen(QWidget& window)
-{
-    QCoreApplication::processEvents();
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // Whether text is drawn in `area`: enough pixels far darker or lighter than the chip's corner.
 bool showsText(const QImage& picture, QRect area)

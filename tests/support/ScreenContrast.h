@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnScreen.h"
 #include "TextContrast.h"
 #include "controls/TextShadow.h"
 #include "ui_kit/Button.h"
@@ -12,13 +13,6 @@
 #include <QWidget>
 
 // Texts measured as the X server shows them: the window grabbed back, a text's contrast in it.
-
-// What the X server shows of `window`, once the pending paints are done.
-inline QImage grabbedWindow(const QWidget& window)
-{
-    QCoreApplication::processEvents();
-    return window.screen()->grabWindow(window.winId()).toImage();
-}
 
 // Where `widget` lies in `picture`, grabbed from `window`, in the picture's pixels.
 inline QRect placeIn(const QImage& picture, const QWidget& window, const QWidget& widget)

@@ -28,7 +28,7 @@ QList<QuestionPtr> everyAnswerOf(TrainingMode mode)
 // The titles among `buttons` that miss their goal as the X server shows `window`, with their contrast.
 QString unreadable(QWidget& window, const QList<Button*>& buttons)
 {
-    const QImage picture = grabbedWindow(window);
+    const QImage picture = onScreen(window);
     QStringList missed;
     for (Button* button : buttons) {
         const double contrast = titleContrast(picture, window, *button);

@@ -128,7 +128,7 @@ private slots:
         QVERIFY(screen);
         // A moment to paint.
         MenuFixture::advance(0.05);
-        const QImage picture = grabbedWindow(*menus.window);
+        const QImage picture = onScreen(*menus.window);
 
         int measures = 0;
         for (QLabel* text : screen->findChildren<QLabel*>(label)) {
@@ -177,7 +177,7 @@ private slots:
         }
         QVERIFY(menus.tabs()->tabBar()->tintColor());
         MenuFixture::advance(1);
-        const QImage picture = grabbedWindow(*menus.window);
+        const QImage picture = onScreen(*menus.window);
         TabBar* bar = menus.tabs()->tabBar();
         const double scale = picture.devicePixelRatio();
         for (int item = 0; item < bar->count(); ++item) {

@@ -1,6 +1,7 @@
 #include "../persistence/TemporaryDataDirectory.h"
 #include "GameFixture.h"
 #include "MenuFixture.h"
+#include "OnScreen.h"
 #include "controls/AccidentalLabel.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
@@ -14,13 +15,6 @@
 namespace {
 
 enum class Moment { answering, answeringLayoutFadingIn, wrongAnswerShowing };
-
-// The window as the X server shows it.
-QImage onScreen(QWidget& window)
-{
-    QCoreApplication::processEvents();
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // Whether something is drawn in `area` of the picture: enough pixels far from its corner's colour.
 bool showsInk(const QImage& picture, QRect area)

@@ -69,7 +69,7 @@ private slots:
         summary->setResult(result);
         game->present(summary, false);
         Scheduler::main().advance(5);
-        const QImage picture = grabbedWindow(window);
+        const QImage picture = onScreen(window);
         const QList<QLabel*> texts = summary->view()->findChildren<QLabel*>(label);
         QVERIFY(!texts.isEmpty());
         for (QLabel* text : texts) {

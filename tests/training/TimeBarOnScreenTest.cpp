@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "OnScreen.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/Waveform.h"
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr double answerTime = 15;
-
-// The window as the X server shows it.
-QImage onScreen(QWidget& window)
-{
-    QCoreApplication::processEvents();
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // The bar's lower edge: the row where the left margin (where nothing lies over the bar) turns
 // darker all at once, by the bar's fifth of white; nothing else there changes that sharply from one

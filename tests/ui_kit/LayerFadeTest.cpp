@@ -1,5 +1,6 @@
 // A view that only fades is drawn on a canvas of its own and laid on with its opacity, and drawn
 // again only in the rows a repaint asks for. Judged from what the X server shows.
+#include "OnScreen.h"
 #include "ui_kit/View.h"
 
 #include <QApplication>
@@ -9,20 +10,11 @@
 
 namespace {
 
-// Every posted update painted and sent to the X server.
-void settle()
-{
-    for (int turn = 0; turn < 4; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 QColor blend(const QColor& over, double opacity, const QColor& under)
 {
     const auto channel = [&](int a, int b) { return int(std::lround(a * opacity + b * (1 - opacity))); };
-    return QColor(channel(over.red(), under.red()), channel(over.green(), under.green()),
-        channel(over.blue(), under.blue()));
+    return QColor(
+        channel(over.red(), under.red()), channel(over.green(), under.green()), channel(over.blue(), under.blue()));
 }
 
 bool near(const QColor& a, const QColor& b)
@@ -61,7 +53,7 @@ struct Stage {
     [[nodiscard]] QImage shown() const
     {
         settle();
-        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return onScreen(window);
     }
 };
 
@@ -109,7 +101,8 @@ private slots:
         // Beside its letter the small label shows only the window: nothing of the large panel
         // drawn on the same canvas before it.
         const QPoint beside = stage.small->geometry().bottomRight() - QPoint(4, 4);
-        QVERIFY2(near(repaired.pixelColor(beside), QColor(30, 160, 60)), qPrintable(repaired.pixelColor(beside).name()));
+        QVERIFY2(
+            near(repaired.pixelColor(beside), QColor(30, 160, 60)), qPrintable(repaired.pixelColor(beside).name()));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "OnScreen.h"
 #include "ui_kit/ViewLayer.h"
 
 #include <QApplication>
@@ -11,15 +12,6 @@
 namespace {
 
 using Change = std::function<void(QLabel* label)>;
-
-// Every posted update painted and sent to the X server.
-void settle()
-{
-    for (int turn = 0; turn < 4; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
 
 // A light window with a label that casts a soft shadow.
 struct Stage {
@@ -51,7 +43,7 @@ struct Stage {
     [[nodiscard]] QImage shown() const
     {
         settle();
-        return window.screen()->grabWindow(window.winId()).toImage();
+        return onScreen(window);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ui_kit/VisualEffectView.h"
+#include "OnScreen.h"
 #include "ui_kit/View.h"
 
 #include <QApplication>
@@ -12,20 +13,8 @@ namespace {
 
 using Change = std::function<void(QWidget* behind, QWidget* front, VisualEffectView* blur)>;
 
-// Every posted update painted and sent to the X server.
-void settle()
-{
-    for (int turn = 0; turn < 4; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 // The pixel the X server shows at that point of the window.
-QColor shownAt(const QWidget& window, QPoint point)
-{
-    return window.screen()->grabWindow(window.winId()).toImage().pixelColor(point);
-}
+QColor shownAt(const QWidget& window, QPoint point) { return onScreen(window).pixelColor(point); }
 
 // A colour washed with the pane's white: its own hue still leads.
 bool washedFrom(const QColor& shown, Qt::GlobalColor hue)

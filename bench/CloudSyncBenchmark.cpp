@@ -13,6 +13,7 @@
 #include "platform/Console.h"
 #include "platform/FolderCloudDatabase.h"
 #include "platform/UserDefaults.h"
+#include "support/RunBenchmarks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,11 +204,8 @@ int main(int argc, char** argv)
     // Created as at launch, before the first activation.
     CloudKitManager::shared();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int failed = runBenchmarks(argc, argv))
+        return failed;
 
     std::vector<double>& times = fixture().nothingNewMilliseconds;
     if (!times.empty()) {

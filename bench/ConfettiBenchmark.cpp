@@ -6,6 +6,7 @@
 #include "controls/LumoConfettiView.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/RunBenchmarks.h"
 #include "training/SummaryViewController.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/Storyboard.h"
@@ -167,10 +168,5 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     UserDefaults::standard().open(settings.filePath(QStringLiteral("settings.json")));
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

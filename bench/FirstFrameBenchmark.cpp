@@ -5,6 +5,8 @@
 // memory the program holds at rest, read from the kernel's account of it. Every figure is printed
 // beside its goal, and the first frame beside that of an empty Qt window, the floor under it.
 // --program=PATH measures another build of velk instead of this build's.
+
+#include "support/RunBenchmarks.h"
 #include <benchmark/benchmark.h>
 
 #include <xcb/damage.h>
@@ -270,8 +272,8 @@ std::string& velkProgram()
 // One start of the real program, its output dropped (its console lines would mix with the table).
 class Launch final {
 public:
-    explicit Launch(const ReturningUser& user, const std::vector<std::string>& arguments = {},
-        std::string program = velkProgram())
+    explicit Launch(
+        const ReturningUser& user, const std::vector<std::string>& arguments = {}, std::string program = velkProgram())
     {
         std::vector<std::string> environment = user.environment();
         std::vector<char*> envp;
@@ -371,22 +373,28 @@ bool soundServerRunning()
 }
 
 // The first launch reads the program and its libraries from disk; the measured ones find them in
-// the page cache, as a user's second start of the day does. It also proves the user is a returning
-// one: the main screen, not the onboarding, is the first screen.
-bool warmUp(const ReturningUser& user, benchmark::State& state)
+// the page cache, as a user's second start of the day does.
+bool warmUp(const ReturningUser& user, benchmark::State& state, const std::string& program)
+{
+    Launch first(user, {}, program);
+    if (!display().waitForFirstFrame(first.started())) {
+        state.SkipWithError("the program painted no frame");
+        return false;
+    }
+    first.end(SIGKILL);
+    return true;
+}
+
+// velk's warm-up also proves the user is a returning one: the main screen, not the onboarding, is
+// the first screen.
+bool warmUpVelk(const ReturningUser& user, benchmark::State& state)
 {
     Launch check(user, { "--print-root-screen" });
     if (check.waitForExit(std::chrono::milliseconds(20000)) != 0) {
         state.SkipWithError("velk --print-root-screen failed");
         return false;
     }
-    Launch first(user);
-    if (!display().waitForFirstFrame(first.started())) {
-        state.SkipWithError("velk painted no frame");
-        return false;
-    }
-    first.end(SIGKILL);
-    return true;
+    return warmUp(user, state, velkProgram());
 }
 
 // Starts `program` again and again, each time a fresh process, and records when its first frame
@@ -423,7 +431,7 @@ void measureFirstFrames(benchmark::State& state, const ReturningUser& user, cons
 void BM_LaunchToFirstFrame(benchmark::State& state)
 {
     ReturningUser user;
-    if (!warmUp(user, state))
+    if (!warmUpVelk(user, state))
         return;
     measureFirstFrames(state, user, velkProgram());
     state.counters["goal_ms"] = firstFrameGoalMilliseconds;
@@ -437,12 +445,8 @@ BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Iterations(21)->Unit(benchmar
 void BM_EmptyWindowToFirstFrame(benchmark::State& state)
 {
     ReturningUser user;
-    Launch first(user, {}, VELK_EMPTY_WINDOW_EXECUTABLE);
-    if (!display().waitForFirstFrame(first.started())) {
-        state.SkipWithError("the empty window painted no frame");
+    if (!warmUp(user, state, VELK_EMPTY_WINDOW_EXECUTABLE))
         return;
-    }
-    first.end(SIGKILL);
     measureFirstFrames(state, user, VELK_EMPTY_WINDOW_EXECUTABLE);
     state.SetLabel("floor: an empty Qt Widgets window with a line of text, launch to its first painted frame");
 }
@@ -453,7 +457,7 @@ BENCHMARK(BM_EmptyWindowToFirstFrame)->UseManualTime()->Iterations(21)->Unit(ben
 void BM_MemoryAtRest(benchmark::State& state)
 {
     ReturningUser user;
-    if (!warmUp(user, state))
+    if (!warmUpVelk(user, state))
         return;
     std::vector<double> resident;
     for (auto _ : state) {
@@ -486,10 +490,5 @@ int main(int argc, char** argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include "sound/SamplerPool.h"
 #include "sound/SoundGenerator.h"
 #include "support/DayPreview.h"
+#include "support/RunBenchmarks.h"
 #include "support/ScratchStore.h"
 #include "training/GameViewController.h"
 #include "ui_kit/ImageHelpers.h"
@@ -154,10 +155,5 @@ int main(int argc, char** argv)
         std::printf("%.6f %.6f\n", start.seconds, start.processorSeconds);
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // program refuses to time anything unless both leave exactly the same records behind.
 #include "model/LearningDataProvider.h"
 #include "persistence/DataManager.h"
+#include "support/RunBenchmarks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -396,10 +397,5 @@ int main(int argc, char** argv)
     generateHistory(fixture().history);
     checkAgainstReference();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "ui_kit/View.h"
 #include "ui_kit/Window.h"
 
+#include "support/RunBenchmarks.h"
 #include "support/ScreenUsage.h"
 
 #include <QCoreApplication>
@@ -273,10 +274,5 @@ int main(int argc, char** argv)
         return applicationMain(1, argv, [] { return new AppDelegate; });
 
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

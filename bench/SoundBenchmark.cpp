@@ -6,6 +6,7 @@
 #include "sound/SamplerPool.h"
 #include "sound/SoundFontSampler.h"
 #include "sound/SoundGenerator.h"
+#include "support/RunBenchmarks.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -199,10 +200,5 @@ int main(int argc, char** argv)
     UserDefaults::standard().open(settings.filePath(QStringLiteral("settings.json")));
     Scheduler::main().useVirtualClock();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/Application.h"
 #include "platform/UserDefaults.h"
+#include "support/RunBenchmarks.h"
 #include "training/DayPreviewViewController.h"
 #include "training/GameViewController.h"
 #include "training/ModeViewController.h"
@@ -314,10 +315,5 @@ int main(int argc, char** argv)
         return applicationMain(1, argv, [] { return new AppDelegate; });
 
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

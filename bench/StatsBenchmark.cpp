@@ -8,6 +8,7 @@
 #include "stats/QuestionTypeCollectionView.h"
 #include "stats/StatsTableViewCell.h"
 #include "stats/StatsViewController.h"
+#include "support/RunBenchmarks.h"
 #include "ui_kit/TabBarController.h"
 #include "ui_kit/Window.h"
 
@@ -199,10 +200,5 @@ int main(int argc, char** argv)
     UserDefaults::standard().open(scratch.filePath(QStringLiteral("settings.json")));
     generateHistory();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

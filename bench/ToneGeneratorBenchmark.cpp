@@ -7,6 +7,7 @@
 #include "sound/AudioEngine.h"
 #include "sound/SoundFontSampler.h"
 #include "sound/SoundGenerator.h"
+#include "support/RunBenchmarks.h"
 #include "support/ToneGeneratorScreen.h"
 #include "training/ToneGeneratorViewController.h"
 
@@ -89,10 +90,5 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     UserDefaults::standard().open(settings.filePath(QStringLiteral("settings.json")));
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

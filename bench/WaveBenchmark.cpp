@@ -4,6 +4,7 @@
 // offscreen platform). QT_SCALE_FACTOR=2 measures a high-density screen.
 
 #include "controls/SineWaveView.h"
+#include "support/RunBenchmarks.h"
 #include "ui_kit/ImageView.h"
 
 #include <QApplication>
@@ -62,10 +63,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

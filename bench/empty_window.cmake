@@ -3,3 +3,5 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(velk_empty_window support/EmptyWindow.cpp)
 target_link_libraries(velk_empty_window PRIVATE Qt6::Widgets)
+# velk's window size and frame interval come from its headers; nothing of it is linked.
+target_include_directories(velk_empty_window PRIVATE "${PROJECT_SOURCE_DIR}/src")

@@ -1,9 +1,11 @@
 // The floor under velk's start-up and frame figures: the least a Qt Widgets program costs on the
 // same display with the same libraries. A window of velk's size that fills its background and draws
-// one line of text, nothing of velk linked in. With --frames it also repaints one pixel at every
-// tick of a frame clock like velk's (a precise 17 ms timer), the least any moving picture costs,
-// measures itself as velk's screens are measured and prints the figures.
+// one line of text, nothing of velk linked in (only its sizes read from its headers). With --frames
+// it also repaints one pixel at every tick of a timer like velk's frame clock, the least any moving
+// picture costs, measures itself as velk's screens are measured and prints the figures.
 #include "ScreenUsage.h"
+#include "platform/Scheduler.h"
+#include "ui_kit/Window.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -11,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -34,13 +37,14 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     EmptyWindow window;
     window.setAttribute(Qt::WA_OpaquePaintEvent);
-    window.resize(414, 800);
+    window.resize(Window::defaultSize);
     window.show();
     QTimer clock;
     if (frames) {
         auto* counter = new FrameCounter(&application);
+        // As velk's frame clock ticks.
         clock.setTimerType(Qt::PreciseTimer);
-        clock.setInterval(17);
+        clock.setInterval(int(std::lround(Scheduler::frameInterval * 1000)));
         QObject::connect(&clock, &QTimer::timeout, &window, [&window] { window.update(0, 0, 1, 1); });
         clock.start();
         // Measured after the same settling time as velk's screens, for as long.

@@ -5,7 +5,6 @@
 // 20 ms for the whole activation, push and fetch). "all own records coming back": the records
 // arrived since the last sync, as this machine's own uploads do after a first start; each must
 // be recognised by its name, without being read.
-#include "model/VelkUserDefaults.h"
 #include "persistence/CloudKitManager.h"
 #include "persistence/CloudRecordGameResult.h"
 #include "persistence/DataManager.h"
@@ -162,7 +161,7 @@ void BM_SyncWithNothingNew(benchmark::State& state)
         fixture().lastArrivalMs + FolderCloudDatabase::arrivalTolerance.count() + 1000);
     for (auto _ : state) {
         state.PauseTiming();
-        VelkUserDefaults().setLastCloudKitSyncDate(lastSync);
+        DataManager::shared().setCloudSyncDate(lastSync);
         // As at the next start of the program: the store knows the folder from its index file only.
         CloudDatabase::setPrivateCloudDatabase(
             std::make_shared<FolderCloudDatabase>(fixture().dir.filePath(QStringLiteral("cloud")),
@@ -183,7 +182,7 @@ void BM_SyncWithAllOwnRecordsComingBack(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        VelkUserDefaults().setLastCloudKitSyncDate(QDateTime::fromMSecsSinceEpoch(fixture().lastArrivalMs - 3'600'000));
+        DataManager::shared().setCloudSyncDate(QDateTime::fromMSecsSinceEpoch(fixture().lastArrivalMs - 3'600'000));
         state.ResumeTiming();
         activation().run();
     }

@@ -143,7 +143,7 @@ void CloudKitManager::fetchNewRecords()
         fetching_ = true;
     }
     const QDateTime started = now();
-    std::optional<QDateTime> since = VelkUserDefaults().lastCloudKitSyncDate();
+    std::optional<QDateTime> since = DataManager::shared().cloudSyncDate();
     // Taken while the clock ran ahead (a wrong date, a restored virtual machine): every record that
     // arrived since lies before it, and a fetch from it would pass them over for good.
     if (since && *since > started.addMSecs(syncDateAheadTolerance.count())) {
@@ -154,7 +154,7 @@ void CloudKitManager::fetchNewRecords()
     const CloudQuery query { CloudRecordGameResult::recordType, since };
     // Stored as the sync date only once every page has come in: a fetch cut short by a kill, a
     // full disk or an error must not leave a date after records it never stored.
-    runQuery(query, std::nullopt, std::make_shared<Fetch>(started));
+    runQuery(query, std::nullopt, std::make_shared<Fetch>(started, Database::defaultPath()));
 }
 
 void CloudKitManager::setClock(std::function<QDateTime()> clock)
@@ -177,6 +177,16 @@ bool CloudKitManager::Fetch::knows(const QString& recordName)
 {
     std::call_once(namesRead_, [this] { names_ = DataManager::shared().recordNames(); });
     return names_.contains(recordName);
+}
+
+void CloudKitManager::storeSyncDate(const Fetch& fetch, const std::optional<QDateTime>& date)
+{
+    // The database may have been switched meanwhile (tests, simulated machines): the records of
+    // this fetch are not in that one.
+    if (fetch.databasePath() != Database::defaultPath())
+        return;
+    DataManager::shared().setCloudSyncDate(date);
+    VelkUserDefaults().setLastCloudKitSyncDate(date);
 }
 
 void CloudKitManager::runQuery(
@@ -233,9 +243,9 @@ void CloudKitManager::queryCompleted(const CloudQuery& query, const std::shared_
     }
     if (error) {
         Console::print(QStringLiteral("Error fetching new records: ") + error->localizedDescription);
-        VelkUserDefaults().setLastCloudKitSyncDate(std::nullopt);
+        storeSyncDate(*fetch, std::nullopt);
     } else {
-        VelkUserDefaults().setLastCloudKitSyncDate(fetch->started());
+        storeSyncDate(*fetch, fetch->started());
         Console::print(QStringLiteral("Finished fetching new records!"));
     }
     {

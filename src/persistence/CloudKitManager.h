@@ -23,9 +23,11 @@
 // after a kill, another process) writes that one record, and a fetch that meets it knows it as
 // the result it came from. The sync date moves on only when a fetch has gone through all its
 // pages; a fetch that was stopped or failed is started again from the date before it, and the
-// records it had stored already are recognised by their names. A sync date ahead of the clock
-// (taken while the clock was wrong) counts as none: every record is listed, those held are passed
-// over.
+// records it had stored already are recognised by their names. The sync date that limits a fetch is
+// the one stored in the database the records go to, so a database that did not take part in the
+// fetches behind a date (a new one, one that replaced a damaged file, one restored from an older
+// copy) lists the folder from where it stands. A sync date ahead of the clock (taken while the clock
+// was wrong) counts as none: every record is listed, those held are passed over.
 class CloudKitManager final {
 public:
     // Created on first use, never destroyed; registers for the application's activation and
@@ -50,12 +52,15 @@ public:
     // One fetch, from its first page to its last.
     class Fetch final {
     public:
-        explicit Fetch(QDateTime started)
+        Fetch(QDateTime started, QString databasePath)
             : started_(std::move(started))
+            , databasePath_(std::move(databasePath))
         {
         }
         // When it started: the sync date it leaves once every page has come in.
         [[nodiscard]] const QDateTime& started() const { return started_; }
+        // The database it stores into, the only one its sync date may be left in.
+        [[nodiscard]] const QString& databasePath() const { return databasePath_; }
         // Whether this machine holds a record of that name or will upload one under it. The names
         // are read once, when the fetch first meets a record, so that thousands of records coming
         // back (this machine's own uploads) cost one query, not one each.
@@ -63,6 +68,7 @@ public:
 
     private:
         QDateTime started_;
+        QString databasePath_;
         std::once_flag namesRead_;
         QSet<QString> names_;
     };
@@ -91,6 +97,9 @@ private:
 
     [[nodiscard]] static std::shared_ptr<CloudDatabase> database();
     [[nodiscard]] QDateTime now() const;
+    // Leaves the fetch's outcome as the sync date (absent after a failure) in its database, and in the
+    // settings for whoever reads it there.
+    static void storeSyncDate(const Fetch& fetch, const std::optional<QDateTime>& date);
     // Main queue: stores the record names of the uploads that have ended, all in one write.
     void writeBackRecordNames();
     // Counts records uploaded or stored; after many, gives the memory their work freed back to

@@ -22,7 +22,7 @@ namespace {
 // unique ones hold the rule of one progress record per label and day and one mastery per mode
 // and day, whatever the writers do.
 const DatabaseSchema recordSchema {
-    3,
+    4,
     {
         "CREATE TABLE IF NOT EXISTS GameResult ("
         " id INTEGER PRIMARY KEY,"
@@ -63,6 +63,11 @@ const DatabaseSchema recordSchema {
         // A fetched record is looked up by the moment its game was created, to know a copy of one held.
         "CREATE INDEX IF NOT EXISTS GameResultByCreation ON GameResult (COALESCE(serverCreationDate, "
         "localCreationDate))",
+        // What this file knows of the cloud folder lives in the file itself: a new, replaced or
+        // restored database is judged only by the fetches that filled it.
+        "CREATE TABLE IF NOT EXISTS CloudSync ("
+        " id INTEGER PRIMARY KEY CHECK (id = 1),"
+        " lastFetchStarted INTEGER)",
     },
     {
         // Results stored before record names were chosen ahead of the upload get theirs now.
@@ -252,6 +257,26 @@ DataManager::DataManager() { resumeInterruptedUpdates(); }
 const DatabaseSchema& DataManager::schema() { return recordSchema; }
 
 std::shared_ptr<Database> DataManager::database() { return Database::openDefault(recordSchema); }
+
+std::optional<QDateTime> DataManager::cloudSyncDate() const
+{
+    const std::shared_ptr<Database> handle = database();
+    auto row = handle->query("SELECT lastFetchStarted FROM CloudSync WHERE id = 1");
+    if (!row->step())
+        return std::nullopt;
+    return optionalDate(*row, 0);
+}
+
+void DataManager::setCloudSyncDate(const std::optional<QDateTime>& date)
+{
+    const std::shared_ptr<Database> handle = database();
+    handle->write([&] {
+        auto store = handle->query("INSERT INTO CloudSync (id, lastFetchStarted) VALUES (1, ?)"
+                                   " ON CONFLICT (id) DO UPDATE SET lastFetchStarted = excluded.lastFetchStarted");
+        bindDate(*store, 1, date);
+        store->run();
+    });
+}
 
 void DataManager::setUploader(Uploader uploader)
 {

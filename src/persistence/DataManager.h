@@ -61,6 +61,13 @@ public:
     // record is none of ours.
     bool adoptUploadedRecord(const QString& recordName, const std::optional<QDateTime>& serverCreationDate);
 
+    // When the last fetch that went through every page of the cloud folder began, as this database
+    // records it; absent before its first such fetch and after a failed one. It is stored with the
+    // results it vouches for, so a database that is new, kept aside and replaced, or restored from a
+    // copy is never judged by fetches that filled another one.
+    [[nodiscard]] std::optional<QDateTime> cloudSyncDate() const;
+    void setCloudSyncDate(const std::optional<QDateTime>& date);
+
     // Cloud sync installs itself here when it is created; until then nothing is uploaded.
     void setUploader(Uploader uploader);
 

@@ -1,5 +1,6 @@
 #include "persistence/CloudKitManager.h"
 #include "FilePermissions.h"
+#include "HistoryCheck.h"
 #include "TemporaryDataDirectory.h"
 #include "TemporarySettings.h"
 #include "model/VelkUserDefaults.h"
@@ -217,7 +218,7 @@ private slots:
         CloudKitManager::shared().fetchNewRecords();
         const QDateTime after = QDateTime::currentDateTime();
         settle();
-        const auto syncDate = VelkUserDefaults().lastCloudKitSyncDate();
+        const auto syncDate = DataManager::shared().cloudSyncDate();
         QVERIFY(syncDate);
         QVERIFY(*syncDate >= before.addMSecs(-1) && *syncDate <= after.addMSecs(1));
         QCOMPARE(storedResults().size(), 1);
@@ -265,7 +266,7 @@ private slots:
         settle();
         QCOMPARE(lines_.last(), QStringLiteral("Error fetching new records: ") + offline);
         QCOMPARE(linesStartingWith(QStringLiteral("Finished")), 0);
-        QVERIFY(!VelkUserDefaults().lastCloudKitSyncDate());
+        QVERIFY(!DataManager::shared().cloudSyncDate());
         QCOMPARE(storedResults().size(), failingPage);
 
         cloud_->setFaultHook({});
@@ -273,7 +274,7 @@ private slots:
         settle();
         QCOMPARE(lines_.last(), QStringLiteral("Finished fetching new records!"));
         QCOMPARE(storedResults().size(), 3);
-        QVERIFY(VelkUserDefaults().lastCloudKitSyncDate());
+        QVERIFY(DataManager::shared().cloudSyncDate());
     }
 
     void unreadableCloudFolderIsNoEmptyOne()
@@ -283,7 +284,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             remoteResult(QStringLiteral("m%1").arg(i), 1, 2);
         const QDateTime earlier = QDateTime::currentDateTime().addDays(-1);
-        VelkUserDefaults().setLastCloudKitSyncDate(earlier);
+        DataManager::shared().setCloudSyncDate(earlier);
         const QFileDevice::Permissions readable = QFile::permissions(cloud_->folder());
         QVERIFY(QFile::setPermissions(cloud_->folder(), QFileDevice::Permissions()));
         CloudKitManager::shared().fetchNewRecords();
@@ -291,7 +292,7 @@ private slots:
         QFile::setPermissions(cloud_->folder(), readable);
         QVERIFY(storedResults().isEmpty());
         // The next fetch must not start after the records it could not read.
-        const auto syncDate = VelkUserDefaults().lastCloudKitSyncDate();
+        const auto syncDate = DataManager::shared().cloudSyncDate();
         QVERIFY(!syncDate || *syncDate <= earlier);
 
         CloudKitManager::shared().fetchNewRecords();
@@ -308,7 +309,7 @@ private slots:
         remoteResult(QStringLiteral("P5"), 1, 1);
 
         for (int fetch = 0; fetch < 2; ++fetch) {
-            VelkUserDefaults().setLastCloudKitSyncDate(std::nullopt);
+            DataManager::shared().setCloudSyncDate(std::nullopt);
             CloudKitManager::shared().fetchNewRecords();
             settle();
         }
@@ -407,7 +408,7 @@ private slots:
         QFETCH(qint64, aheadSeconds);
         // Synced once while the clock ran ahead; records arrived after the clock was put right.
         const QDateTime ahead = QDateTime::currentDateTime().addSecs(aheadSeconds);
-        VelkUserDefaults().setLastCloudKitSyncDate(ahead);
+        DataManager::shared().setCloudSyncDate(ahead);
         for (int i = 0; i < 3; ++i)
             remoteResult(QStringLiteral("m%1").arg(i), 1, 2);
         const QDateTime before = QDateTime::currentDateTime();
@@ -415,7 +416,7 @@ private slots:
         settle();
         QCOMPARE(storedResults().size(), 3);
         QCOMPARE(found_.load(), 3);
-        const auto syncDate = VelkUserDefaults().lastCloudKitSyncDate();
+        const auto syncDate = DataManager::shared().cloudSyncDate();
         QVERIFY(syncDate && *syncDate >= before.addMSecs(-1) && *syncDate < ahead);
 
         // And the next record is fetched by the date this fetch left.
@@ -423,6 +424,56 @@ private slots:
         CloudKitManager::shared().fetchNewRecords();
         settle();
         QCOMPARE(storedResults().size(), 4);
+    }
+
+    void syncDateBelongsToTheDatabaseItFilled_data()
+    {
+        QTest::addColumn<bool>("olderCopyPutBack");
+        QTest::newRow("a new database beside the settings of a machine in use") << false;
+        QTest::newRow("an older copy of the database put back") << true;
+    }
+    void syncDateBelongsToTheDatabaseItFilled()
+    {
+        QFETCH(bool, olderCopyPutBack);
+        const auto fetch = [] {
+            CloudKitManager::shared().fetchNewRecords();
+            settle();
+        };
+        remoteResult(QStringLiteral("m2"), 1, 2);
+        fetch();
+        // A copy of the data folder taken now, before the other machine's next games arrive.
+        QTemporaryDir copy;
+        for (const QString& file : QDir(data_->path()).entryList({ QStringLiteral("default.sqlite*") }, QDir::Files))
+            QVERIFY(QFile::copy(QDir(data_->path()).filePath(file), copy.filePath(file)));
+        remoteResult(QStringLiteral("M2"), 2, 3);
+        remoteResult(QStringLiteral("P5"), 0, 1);
+        // Two days later the machine syncs again: its sync date is now days after every arrival.
+        const QDateTime later = QDateTime::currentDateTime().addDays(2);
+        CloudKitManager::shared().setClock([later] { return later; });
+        fetch();
+        QCOMPARE(storedResults().size(), 3);
+        const std::optional<QDateTime> inSettings = VelkUserDefaults().lastCloudKitSyncDate();
+        QVERIFY(inSettings && qAbs(inSettings->msecsTo(later)) <= 1);
+
+        data_ = std::make_unique<TemporaryDataDirectory>();
+        if (olderCopyPutBack) {
+            for (const QString& file : QDir(copy.path()).entryList(QDir::Files))
+                QVERIFY(QFile::copy(copy.filePath(file), QDir(data_->path()).filePath(file)));
+            QCOMPARE(storedResults().size(), 1);
+        }
+        lines_.clear();
+        fetch();
+        // Each record once, counted once, and still so after a further fetch.
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(storedResults().size(), 3);
+            const QString fault = historyFault();
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QCOMPARE(DataManager::shared().questionProgresses().size(), 3);
+            QCOMPARE(DataManager::shared().cloudSyncDate(), std::optional(later));
+            fetch();
+        }
+        QCOMPARE(linesStartingWith(QStringLiteral("Found new record: ")), olderCopyPutBack ? 2 : 3);
+        CloudKitManager::shared().setClock({});
     }
 
     void recordCompletedInPlaceLaterIsImported()
@@ -499,7 +550,7 @@ private slots:
         // An equal game played at another moment is another game.
         remoteResult(QStringLiteral("P5"), 2, 4);
         for (int fetch = 0; fetch < 2; ++fetch) {
-            VelkUserDefaults().setLastCloudKitSyncDate(std::nullopt);
+            DataManager::shared().setCloudSyncDate(std::nullopt);
             CloudKitManager::shared().fetchNewRecords();
             settle();
         }

@@ -82,6 +82,34 @@ private:
         return moved && !QFile::exists(database + QStringLiteral("-wal"));
     }
 
+    // Copies the files of a folder (not its subfolders) into another, replacing those of the same name.
+    static void copyFiles(const QString& from, const QString& to)
+    {
+        for (const QString& file : QDir(from).entryList(QDir::Files | QDir::Hidden)) {
+            QFile::remove(QDir(to).filePath(file));
+            QVERIFY2(QFile::copy(QDir(from).filePath(file), QDir(to).filePath(file)), qPrintable(file));
+        }
+    }
+
+    static void damage(const QString& database, bool cutShort)
+    {
+        // A process that ends while a background update still holds the database leaves the newest
+        // pages in its log; moved into the file first, every run damages the same whole database.
+        QVERIFY(moveLogIntoFile(database));
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray damaged = file.readAll();
+        if (cutShort) {
+            damaged.truncate(damaged.size() / 2);
+        } else {
+            for (qsizetype i = 0; i < damaged.size(); ++i)
+                damaged[i] = char((i * 131 + 17) & 0xff);
+        }
+        QVERIFY(file.resize(0));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(damaged), damaged.size());
+    }
+
     [[nodiscard]] QString cloudFolder() const { return cloud_->filePath(QStringLiteral("cloud")); }
 
     void prepare(QProcess& process, const Machine& machine) const
@@ -434,21 +462,10 @@ private slots:
         runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
         runToTheEnd(laptop, { QStringLiteral("sync") });
         const QString database = laptop.data.filePath(QStringLiteral("default.sqlite"));
-        // A process that ends while a background update still holds the database leaves the newest
-        // pages in its log; moved into the file first, every run damages the same whole database.
-        QVERIFY(moveLogIntoFile(database));
+        damage(database, cutShort);
         QFile file(database);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray damaged = file.readAll();
-        if (cutShort) {
-            damaged.truncate(damaged.size() / 2);
-        } else {
-            for (qsizetype i = 0; i < damaged.size(); ++i)
-                damaged[i] = char((i * 131 + 17) & 0xff);
-        }
-        QVERIFY(file.resize(0));
-        QVERIFY(file.seek(0));
-        QCOMPARE(file.write(damaged), damaged.size());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = file.readAll();
         file.close();
 
         const Outcome recovered = run(laptop, { QStringLiteral("sync") });
@@ -475,6 +492,68 @@ private slots:
         QCOMPARE(again.exitCode, 0);
         QVERIFY2(again.errors.isEmpty(), qPrintable(again.errors));
         QCOMPARE(holdings(laptop).results, games);
+    }
+
+    // Days into the use of a machine, its stored sync date lies long after the arrival of every
+    // record in the cloud folder. A database that lost results, or never held them, still gets each
+    // of them back from the folder, once.
+    void everyResultOfTheCloudReturnsToADatabaseThatLacksIt_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("damaged database, kept aside") << "damaged";
+        QTest::newRow("database deleted to start over, settings kept") << "deleted";
+        QTest::newRow("new machine set up with a copy of the settings") << "new machine";
+        QTest::newRow("data folder restored from before another machine's games arrived") << "restored";
+    }
+    void everyResultOfTheCloudReturnsToADatabaseThatLacksIt()
+    {
+        QFETCH(QString, loss);
+        constexpr int games = 20;
+        constexpr int otherMachinesGames = 30;
+        Machine laptop;
+        runToTheEnd(laptop, { QStringLiteral("store"), QString::number(games) });
+        runToTheEnd(laptop, { QStringLiteral("sync") });
+        QTemporaryDir backup;
+        copyFiles(laptop.data.path(), backup.path());
+        const bool restored = loss == QLatin1String("restored");
+        if (restored) {
+            Machine desktop;
+            runToTheEnd(desktop, { QStringLiteral("store"), QString::number(otherMachinesGames) });
+            runToTheEnd(desktop, { QStringLiteral("sync") });
+        }
+        const int everyGame = games + (restored ? otherMachinesGames : 0);
+        // Not read here: a handle of this process on the file would outlive its loss.
+        runToTheEnd(laptop, { QStringLiteral("--days-later=2"), QStringLiteral("sync") });
+
+        Machine replacement;
+        const Machine* lost = &laptop;
+        const QString database = laptop.data.filePath(QStringLiteral("default.sqlite"));
+        if (loss == QLatin1String("damaged")) {
+            damage(database, false);
+        } else if (loss == QLatin1String("deleted")) {
+            for (const char* suffix : { "", "-wal", "-shm" })
+                QFile::remove(database + QLatin1String(suffix));
+        } else if (loss == QLatin1String("new machine")) {
+            copyFiles(laptop.config.path(), replacement.config.path());
+            lost = &replacement;
+        } else {
+            for (const QString& file : QDir(laptop.data.path()).entryList(QDir::Files | QDir::Hidden))
+                QVERIFY(QFile::remove(laptop.data.filePath(file)));
+            copyFiles(backup.path(), laptop.data.path());
+            QCOMPARE(holdings(laptop).results, games);
+        }
+
+        Machine reference;
+        runToTheEnd(reference, { QStringLiteral("sync") });
+        const Holdings everything = holdings(reference);
+        verifyWholeAndSynced(everything, everyGame, cloudRecords());
+        for (int days = 3; days <= 4; ++days) {
+            runToTheEnd(*lost, { QStringLiteral("--days-later=%1").arg(days), QStringLiteral("sync") });
+            const Holdings held = holdings(*lost);
+            verifyWholeAndSynced(held, everyGame, cloudRecords());
+            QVERIFY(held.progress == everything.progress);
+        }
+        QCOMPARE(cloudRecords().size(), everyGame);
     }
 };
 

@@ -9,7 +9,8 @@
 //
 // Options before the command: --file-size-limit=<bytes> (the system refuses to grow any file past
 // it, as a full disk would), --lock-timeout=<milliseconds>, --page-size=<records per query page>,
-// --permissions-apply (file permissions hold even for root). Console lines go to the standard output, one per line, as
+// --permissions-apply (file permissions hold even for root), --days-later=<days> (the sync's clock
+// runs that many days ahead, as on a later day of use). Console lines go to the standard output, one per line, as
 // they happen.
 #include "FilePermissions.h"
 #include "persistence/CloudKitManager.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv)
         } else if (option.startsWith(QStringLiteral("--page-size="))) {
             std::static_pointer_cast<FolderCloudDatabase>(CloudDatabase::privateCloudDatabase())
                 ->setPageSize(value.toInt());
+        } else if (option.startsWith(QStringLiteral("--days-later="))) {
+            const qint64 days = value.toLongLong();
+            CloudKitManager::shared().setClock([days] { return QDateTime::currentDateTime().addDays(days); });
         } else if (option == QStringLiteral("--permissions-apply")) {
             makeFilePermissionsApply();
         }

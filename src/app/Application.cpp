@@ -106,10 +106,13 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     if (!options.printRootScreen && !options.screenshotFile)
         MessageBoxPresenter::install();
 
-    // One velk per data folder: a later start brings the running window forward and ends.
+    // One velk per data folder: a later start brings the running window forward and ends, or, when
+    // the one holding the folder is ending, waits for it and runs.
     SingleInstance instance(AppPaths::dataDirectory());
-    if (!instance.isPrimary())
-        return instance.handOverToRunningInstance();
+    if (!instance.isPrimary()) {
+        if (const std::optional<int> exitCode = instance.handOverToRunningInstance())
+            return *exitCode;
+    }
 
     fontConfiguration.wait();
     LaunchedApplication launched(std::unique_ptr<AppDelegate>(makeDelegate()), options.themeIndex);

@@ -3,12 +3,14 @@
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,8 @@ namespace {
 const QByteArray activateRequest = "activate\n";
 const QByteArray activatedAnswer = "activated\n";
 constexpr int answerTimeoutMilliseconds = 2000;
+// How often a later start looks again for a process that is starting to listen or ending.
+constexpr useconds_t retryMicroseconds = 10'000;
 // Longer than either line; a caller that sends more is not a later start.
 constexpr qsizetype longestLine = 64;
 
@@ -132,9 +136,10 @@ private:
 
 }
 
-SingleInstance::SingleInstance(const QString& dataDirectory, QObject* parent)
+SingleInstance::SingleInstance(const QString& dataDirectory, QObject* parent, std::chrono::milliseconds endingWait)
     : QObject(parent)
     , dataDirectory_(dataDirectory)
+    , endingWait_(endingWait)
 {
     if (!QDir().mkpath(dataDirectory_))
         installationError(QStringLiteral("cannot create the data folder %1").arg(dataDirectory_));
@@ -147,12 +152,17 @@ SingleInstance::SingleInstance(const QString& dataDirectory, QObject* parent)
                       .arg(getuid())
                       .arg(QString::fromLatin1(
                           QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24))));
+    lockPath_ = QFile::encodeName(QDir(folder).filePath(QStringLiteral("velk.lock")));
+    if (tryLock())
+        listen();
+}
 
-    const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("velk.lock")));
-    const int file = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+bool SingleInstance::tryLock()
+{
+    const int file = ::open(lockPath_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (file < 0) {
         installationError(QStringLiteral("cannot create the lock file %1: %2")
-                              .arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(QFile::decodeName(lockPath_), QString::fromLocal8Bit(std::strerror(errno))));
     }
     int locked;
     do
@@ -163,23 +173,31 @@ SingleInstance::SingleInstance(const QString& dataDirectory, QObject* parent)
         ::close(file);
         if (error != EWOULDBLOCK) {
             installationError(QStringLiteral("cannot lock %1: %2")
-                                  .arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(std::strerror(error))));
+                                  .arg(QFile::decodeName(lockPath_), QString::fromLocal8Bit(std::strerror(error))));
         }
-        return;
+        return false;
     }
     lockFile_ = file;
-    listen();
+    return true;
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (listener_ >= 0) {
-        accepting_.reset();
-        ::close(listener_);
-        ::unlink(QFile::encodeName(socketPath_).constData());
-    }
+    stopAnswering();
     if (lockFile_ >= 0)
         ::close(lockFile_);
+}
+
+void SingleInstance::stopAnswering()
+{
+    if (listener_ < 0)
+        return;
+    // Callers already connected learn it from the closed connection and wait for the lock.
+    accepting_.reset();
+    ::close(listener_);
+    listener_ = -1;
+    // Still holding the lock, so no later process can have bound this name yet.
+    ::unlink(QFile::encodeName(socketPath_).constData());
 }
 
 void SingleInstance::listen()
@@ -213,6 +231,10 @@ void SingleInstance::listen()
     listener_ = listener;
     accepting_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
     connect(accepting_.get(), &QSocketNotifier::activated, this, &SingleInstance::answer);
+    // Once the event loop has ended nothing here would answer, while the process may take a while
+    // yet to end (closing its sound, finishing a write): later starts must see it as ending.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &SingleInstance::stopAnswering);
 }
 
 void SingleInstance::answer()
@@ -244,56 +266,75 @@ void SingleInstance::answer()
     }
 }
 
-bool SingleInstance::activateRunningInstance()
+SingleInstance::Answer SingleInstance::ask(std::chrono::steady_clock::time_point deadline) const
 {
     const auto address = socketAddress(socketPath_);
     if (!address)
-        return false;
-    // The running process may be between taking the lock and listening: a few tries.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        if (socket.fd() < 0)
-            return false;
-        if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-            ::usleep(100'000);
-            continue;
-        }
-        if (!peerIsThisUser(socket.fd()))
-            return false;
-        if (::send(socket.fd(), activateRequest.constData(), std::size_t(activateRequest.size()), MSG_NOSIGNAL)
-            != ssize_t(activateRequest.size()))
-            return false;
-        QByteArray answer;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerTimeoutMilliseconds);
-        while (!answer.endsWith('\n') && answer.size() <= longestLine) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd ready { socket.fd(), POLLIN, 0 };
-            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) == 0)
-                return false;
-            char buffer[longestLine];
-            const ssize_t count = ::read(socket.fd(), buffer, sizeof buffer);
-            if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN))
-                break;
-            if (count > 0)
-                answer.append(buffer, count);
-        }
-        return answer == activatedAnswer;
+        return Answer::unreachable;
+    const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.fd() < 0 || ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
+        return Answer::unreachable;
+    if (!peerIsThisUser(socket.fd()))
+        return Answer::unreachable;
+    if (::send(socket.fd(), activateRequest.constData(), std::size_t(activateRequest.size()), MSG_NOSIGNAL)
+        != ssize_t(activateRequest.size()))
+        return Answer::unreachable;
+    QByteArray answer;
+    while (!answer.endsWith('\n') && answer.size() <= longestLine) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready { socket.fd(), POLLIN, 0 };
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) == 0)
+            return Answer::silent;
+        char buffer[longestLine];
+        const ssize_t count = ::read(socket.fd(), buffer, sizeof buffer);
+        // Closed without an answer: the process stopped listening, it is ending.
+        if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN))
+            return Answer::unreachable;
+        if (count > 0)
+            answer.append(buffer, count);
     }
-    return false;
+    return answer == activatedAnswer ? Answer::activated : Answer::silent;
 }
 
-int SingleInstance::handOverToRunningInstance()
+bool SingleInstance::activateRunningInstance()
 {
-    const QString folder = QDir::toNativeSeparators(dataDirectory_);
-    if (activateRunningInstance()) {
-        std::fprintf(stderr, "velk is already running with the data folder %s; its window was brought to the front.\n",
-            qPrintable(folder));
-        return 0;
+    using Clock = std::chrono::steady_clock;
+    // The running process may be between taking the lock and listening: a few tries.
+    const auto giveUp = Clock::now() + std::chrono::milliseconds(answerTimeoutMilliseconds);
+    for (;;) {
+        const Answer answer = ask(Clock::now() + std::chrono::milliseconds(answerTimeoutMilliseconds));
+        if (answer != Answer::unreachable)
+            return answer == Answer::activated;
+        if (Clock::now() >= giveUp)
+            return false;
+        ::usleep(retryMicroseconds);
     }
-    std::fprintf(stderr,
-        "velk is already running with the data folder %s but does not answer; only one velk may use a data folder "
-        "at a time.\n",
-        qPrintable(folder));
-    return 1;
+}
+
+std::optional<int> SingleInstance::handOverToRunningInstance()
+{
+    using Clock = std::chrono::steady_clock;
+    const QString folder = QDir::toNativeSeparators(dataDirectory_);
+    const auto giveUp = Clock::now() + endingWait_;
+    for (;;) {
+        const auto answerBy = std::min(Clock::now() + std::chrono::milliseconds(answerTimeoutMilliseconds), giveUp);
+        if (ask(answerBy) == Answer::activated) {
+            std::fprintf(stderr,
+                "velk is already running with the data folder %s; its window was brought to the front.\n",
+                qPrintable(folder));
+            return 0;
+        }
+        // Nothing answers: the process holding the folder is ending (or starting); it lets go soon.
+        if (tryLock()) {
+            listen();
+            return std::nullopt;
+        }
+        if (Clock::now() >= giveUp)
+            break;
+        ::usleep(retryMicroseconds);
+    }
+    fatalError(QStringLiteral("the data folder %1 is held by another velk that does not answer; only one velk may use "
+                              "a data folder at a time.")
+                   .arg(folder));
 }

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -13,7 +14,8 @@ class SingleInstanceTest final : public QObject {
 
 private:
     // Starts the real program on the data folder.
-    static void startVelk(QProcess& velk, const QTemporaryDir& data, const QTemporaryDir& config)
+    static void startVelk(
+        QProcess& velk, const QTemporaryDir& data, const QTemporaryDir& config, const QStringList& arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -21,7 +23,29 @@ private:
         environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
         environment.remove(QStringLiteral("VELK_CLOUD_DIR"));
         velk.setProcessEnvironment(environment);
-        velk.start(QStringLiteral(VELK_EXECUTABLE));
+        velk.start(QStringLiteral(VELK_EXECUTABLE), arguments);
+    }
+
+    // Reads the process's standard output until a line that starts with `prefix`.
+    static bool waitForLine(QProcess& process, const QByteArray& prefix)
+    {
+        while (process.canReadLine() || process.waitForReadyRead(-1)) {
+            while (process.canReadLine()) {
+                if (process.readLine().startsWith(prefix))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // A start that found the folder free has its window: it names its first screen and ends well.
+    static void verifyOpened(QProcess& velk)
+    {
+        QVERIFY(velk.waitForFinished(-1));
+        const QString said = QString::fromUtf8(velk.readAllStandardError());
+        QCOMPARE(velk.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(velk.exitCode() == 0, qPrintable(said));
+        QVERIFY2(velk.readAllStandardOutput().startsWith("root screen: "), qPrintable(said));
     }
 
 private slots:
@@ -64,6 +88,57 @@ private slots:
         }
         SingleInstance next(data.path());
         QVERIFY(next.isPrimary());
+    }
+
+    void startRightAfterTheLastOneClosedOpens_data()
+    {
+        QTest::addColumn<int>("afterMilliseconds");
+        for (const int after : { 0, 10, 100, 1000 })
+            QTest::addRow("%d ms after", after) << after;
+    }
+    void startRightAfterTheLastOneClosedOpens()
+    {
+        QFETCH(int, afterMilliseconds);
+        QTemporaryDir data;
+        QTemporaryDir config;
+        QTemporaryDir pictures;
+        // A velk that ends on its own once its window has settled, as a closed one does.
+        QProcess closing;
+        startVelk(
+            closing, data, config, { QStringLiteral("--screenshot"), pictures.filePath(QStringLiteral("a.png")) });
+        QVERIFY2(waitForLine(closing, "saved"), closing.readAllStandardError().constData());
+        QThread::msleep(static_cast<unsigned long>(afterMilliseconds));
+        QProcess next;
+        startVelk(next, data, config, { QStringLiteral("--print-root-screen") });
+        verifyOpened(next);
+        QVERIFY(closing.waitForFinished(-1));
+        QCOMPARE(closing.exitCode(), 0);
+    }
+
+    void startWhileTheHolderIsEndingWaitsForItAndOpens_data()
+    {
+        QTest::addColumn<int>("afterMilliseconds");
+        for (const int after : { 0, 10, 100, 1000 })
+            QTest::addRow("%d ms after its event loop ended", after) << after;
+    }
+    void startWhileTheHolderIsEndingWaitsForItAndOpens()
+    {
+        QFETCH(int, afterMilliseconds);
+        QTemporaryDir data;
+        QTemporaryDir config;
+        QProcess holder;
+        holder.start(QStringLiteral(FOLDER_HOLDER), { data.path() });
+        QVERIFY(waitForLine(holder, "holding"));
+        holder.write("quit\n");
+        QVERIFY(waitForLine(holder, "ending"));
+        QThread::msleep(static_cast<unsigned long>(afterMilliseconds));
+        QProcess next;
+        startVelk(next, data, config, { QStringLiteral("--print-root-screen") });
+        // However long the holder takes to end, the start neither gives up nor runs beside it.
+        QVERIFY2(!next.waitForFinished(1500), next.readAllStandardError().constData());
+        holder.write("end\n");
+        QVERIFY(holder.waitForFinished(-1));
+        verifyOpened(next);
     }
 
     void secondVelkSaysSoAndEndsWhileTheFirstRunsOn()

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -159,8 +160,10 @@ private slots:
         CloudKitManager::shared();
         desktop.activate();
 
-        // The laptop's clock runs an hour behind, so its record is dated before the desktop's fetch.
-        cloud_->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(-3600); });
+        // The laptop's clock runs behind, so its record is dated before the desktop's fetch: an hour,
+        // or less early in the day, so that the record stays on the day the laptop counted it on.
+        const qint64 behind = std::min<qint64>(3'600'000, QTime::currentTime().msecsSinceStartOfDay() / 2);
+        cloud_->setClock([behind] { return QDateTime::currentDateTimeUtc().addMSecs(-behind); });
         laptop.play(TrainingMode::chords, 1, { { "maj", { 2, 3 } } });
         cloud_->setClock({});
         desktop.activate();

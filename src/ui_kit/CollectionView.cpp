@@ -151,10 +151,6 @@ void CollectionView::layoutVisible()
         }
         cell->setGeometry(frame.translated(-offset).toRect());
         cell->show();
-        // A cell made while Qt drew the hidden list into a picture (a frosted pane renders what lies
-        // behind it) was made with updates off, and Qt would never paint it.
-        if (!cell->updatesEnabled() && viewport()->updatesEnabled())
-            cell->setUpdatesEnabled(true);
     }
     updateFocusRing();
 }
@@ -288,12 +284,6 @@ void CollectionView::resizeEvent(QResizeEvent* event)
     computeGeometry();
     if (clamped(contentOffset()) != contentOffset() && !offset_->isAnimating())
         offset_->jump(clamped(contentOffset()));
-    layoutVisible();
-}
-
-void CollectionView::showEvent(QShowEvent* event)
-{
-    QAbstractScrollArea::showEvent(event);
     layoutVisible();
 }
 

@@ -4,10 +4,19 @@
 #include "ui_kit/FocusRing.h"
 #include "ui_kit/ScrollBarStyle.h"
 #include "ui_kit/ScrollOffset.h"
+#include "ui_kit/SidewaysWheel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// How far a notch of the wheel moves a strip.
+constexpr double wheelNotch = 60;
+
+}
 
 CollectionViewCell::CollectionViewCell(QWidget* parent)
     : View(parent)
@@ -360,14 +369,14 @@ bool CollectionView::viewportEvent(QEvent* event)
     case QEvent::Wheel:
         if (direction_ == ScrollDirection::horizontal) {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            const int before = horizontalScrollBar()->value();
-            horizontalScrollBar()->setValue(before - delta / 2);
-            // At its end the strip lets the wheel scroll what it lies in.
-            if (horizontalScrollBar()->value() == before) {
+            const double step = sidewaysWheelScroll(*wheel, wheelNotch);
+            if (step == 0) {
                 wheel->ignore();
-                return false;
+                return true;
             }
+            // A sideways turn stays with the strip, also at its end: it never moves the page.
+            offset_->jump(clamped(offset_->value() + QPointF(step, 0)));
+            wheel->accept();
             return true;
         }
         return QAbstractScrollArea::viewportEvent(event);

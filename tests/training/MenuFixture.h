@@ -9,7 +9,9 @@
 #include "platform/Scheduler.h"
 #include "training/DayPreviewViewController.h"
 #include "training/DayTableViewCell.h"
+#include "training/GameViewController.h"
 #include "training/ModeViewController.h"
+#include "training/PauseViewController.h"
 #include "training/PracticeOptionsViewController.h"
 #include "training/SelectDayViewController.h"
 #include "ui_kit/Storyboard.h"
@@ -109,6 +111,49 @@ public:
         QVERIFY(cell);
         tap(list->tableView()->viewport(), cell->geometry().center());
         advance(1);
+    }
+
+    // From the day list: the day's preview, its Start button, and on past the sound check of the
+    // first game since launch. The game once it asks its first question, if it opened.
+    GameViewController* startGame(SelectDayViewController* list, int dayNumber)
+    {
+        tapRow(list, dayNumber);
+        auto* preview = qobject_cast<DayPreviewViewController*>(top());
+        if (!preview)
+            return nullptr;
+        tap(preview->startButton());
+        advance(1.5);
+        auto* game = qobject_cast<GameViewController*>(top());
+        if (game && View::alpha(game->ui().continueButton) > 0)
+            tap(game->ui().continueButton);
+        advance(2);
+        return game;
+    }
+
+    // Leaves the game through its pause screen's Main Menu and lets the screens below settle.
+    void leaveThroughMainMenu(GameViewController* game)
+    {
+        tap(game->ui().pauseButton);
+        advance(1);
+        auto* pause = qobject_cast<PauseViewController*>(top());
+        QVERIFY(pause);
+        tap(pause->mainMenuButton());
+        advance(3);
+    }
+
+    // Resizes the window as a window manager does while the user drags its edge: in steps, each one
+    // laid out and painted.
+    void resizeInSteps(QSize size)
+    {
+        const QSize from = window->size();
+        for (int step = 1; step <= 8; ++step) {
+            window->resize(from + (size - from) * step / 8);
+            advance(0.02);
+            drainMainQueue();
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(window->size(), size);
+        advance(0.5);
     }
 
     TemporarySettings settings;

@@ -4,12 +4,10 @@
 #include "TemporarySettings.h"
 
 #include "OnScreen.h"
-#include "RecordingSampler.h"
 #include "Wheel.h"
 #include "app/MainStoryboard.h"
 #include "controls/BundleFonts.h"
 #include "platform/Scheduler.h"
-#include "sound/SoundGenerator.h"
 #include "stats/QuestionTypeCollectionView.h"
 #include "stats/StatsCollectionViewCell.h"
 #include "stats/StatsTableViewCell.h"
@@ -106,9 +104,8 @@ private slots:
     // of every row is drawn.
     void everyChipIsDrawnAfterTheWindowChangedSizeUnderAGame()
     {
-        auto sampler = std::make_shared<RecordingSampler>();
-        SoundGenerator::setSamplerFactoryForTesting([sampler](Sound) { return sampler; });
         MenuFixture menus;
+        menus.recordSound();
         for (const TrainingMode mode : TrainingMode::all())
             StatsHistory::addMastery(mode, { 0.5f, 0.8f, 1 }, StatsHistory::day(1));
         Window& window = *menus.window;
@@ -154,7 +151,6 @@ private slots:
             MenuFixture::advance(0.1);
         }
         QCOMPARE(rowsSeen.size(), 3);
-        SoundGenerator::setSamplerFactoryForTesting({});
     }
 
 private:

@@ -65,6 +65,16 @@ void scrollTableTo(StatsViewController& screen, double y)
 
 void scrollTableToBottom(StatsViewController& screen) { scrollTableTo(screen, 1e6); }
 
+// The statistics screen alone in the smallest window, once the window is shown.
+StatsViewController* showInSmallWindow(Window& window)
+{
+    auto* screen = new StatsViewController;
+    window.setRootViewController(screen);
+    window.resize(Window::defaultSize.width(), smallHeight);
+    window.makeKeyAndVisible();
+    return QTest::qWaitForWindowExposed(&window) ? screen : nullptr;
+}
+
 }
 
 class StatsViewControllerTest final : public QObject {
@@ -176,11 +186,8 @@ private slots:
     void selectionAndStripOffsetSurviveTheRowLeavingAndComingBack()
     {
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         StatsTableViewCell* solvane = rowCell(*screen, 0);
         tap(window, chip(*solvane, 3));
@@ -220,11 +227,8 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, pageMoves);
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         // The pointer stays where it is, over a chip of the first row, while the page moves under it.
         StatsCollectionViewCell* under = chip(*rowCell(*screen, 0), 1);
@@ -247,11 +251,8 @@ private slots:
     void aGlidingStripStopsWhenItsRowLeaves()
     {
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         // A quick drag to the left, let go while moving.
         QWidget* strip = rowCell(*screen, 0)->collectionView()->viewport();
@@ -285,11 +286,8 @@ private slots:
     {
         StatsHistory::addMastery(TrainingMode::chords, { 0.5f }, StatsHistory::day(0));
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         // The chords row is set up while the table's own scrolling animation lays it out.
         screen->tableView()->setContentOffset(1e6, true);
@@ -320,11 +318,8 @@ private slots:
         StatsHistory::addMastery(TrainingMode::chords, { 0.5f }, StatsHistory::day(30));
         StatsHistory::addProgress(StatsHistory::day(0), QStringLiteral("aug"), 1, 1);
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         if (chordsChip != 0) {
             scrollTableToBottom(*screen);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "../persistence/TemporaryDataDirectory.h"
+#include "RecordingSampler.h"
 #include "TemporarySettings.h"
 #include "app/MainStoryboard.h"
 #include "controls/BundleFonts.h"
 #include "model/LearningDataProvider.h"
 #include "persistence/DataManager.h"
 #include "platform/Scheduler.h"
+#include "sound/SoundGenerator.h"
 #include "training/DayPreviewViewController.h"
 #include "training/DayTableViewCell.h"
 #include "training/GameViewController.h"
@@ -41,6 +43,17 @@ public:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (sampler_)
+            SoundGenerator::setSamplerFactoryForTesting({});
+    }
+
+    // Lets every sound go to a sampler that writes down what it is told, for as long as the fixture
+    // lives.
+    std::shared_ptr<RecordingSampler> recordSound()
+    {
+        sampler_ = std::make_shared<RecordingSampler>();
+        SoundGenerator::setSamplerFactoryForTesting([sampler = sampler_](Sound) { return sampler; });
+        return sampler_;
     }
 
     [[nodiscard]] TabBarController* tabs() const
@@ -159,4 +172,7 @@ public:
     TemporarySettings settings;
     TemporaryDataDirectory data;
     std::unique_ptr<Window> window;
+
+private:
+    std::shared_ptr<RecordingSampler> sampler_;
 };

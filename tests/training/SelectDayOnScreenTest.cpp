@@ -1,8 +1,6 @@
 #include "MenuFixture.h"
 #include "OnScreen.h"
-#include "RecordingSampler.h"
 #include "Wheel.h"
-#include "sound/SoundGenerator.h"
 
 #include <map>
 
@@ -81,13 +79,6 @@ class SelectDayOnScreenTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        sampler_ = std::make_shared<RecordingSampler>();
-        SoundGenerator::setSamplerFactoryForTesting([sampler = sampler_](Sound) { return sampler; });
-    }
-    void cleanup() { SoundGenerator::setSamplerFactoryForTesting({}); }
-
     void everyRowIsDrawnAfterTheWindowChangedSizeUnderAGame_data()
     {
         QTest::addColumn<TrainingMode>("mode");
@@ -100,6 +91,7 @@ private slots:
         QFETCH(TrainingMode, mode);
         QFETCH(int, theme);
         MenuFixture menus;
+        menus.recordSound();
         menus.settings.defaults().set(QStringLiteral("themeIndex"), theme);
         Window& window = *menus.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -136,9 +128,6 @@ private slots:
                 qPrintable(which + QStringLiteral(": %1 % of its pixels are not what the row draws").arg(share * 100)));
         }
     }
-
-private:
-    std::shared_ptr<RecordingSampler> sampler_;
 };
 
 QTEST_MAIN(SelectDayOnScreenTest)

@@ -370,6 +370,7 @@ bool CollectionView::viewportEvent(QEvent* event)
         if (direction_ == ScrollDirection::horizontal) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             const double step = sidewaysWheelScroll(*wheel, wheelNotch);
+            // A plain vertical turn goes on to the view around the strip.
             if (step == 0) {
                 wheel->ignore();
                 return true;

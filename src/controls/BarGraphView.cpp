@@ -1,5 +1,7 @@
 #include "controls/BarGraphView.h"
 
+#include "ui_kit/SidewaysWheel.h"
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLocale>
@@ -403,22 +405,13 @@ void BarGraphView::frame(double now)
 
 void BarGraphView::wheelEvent(QWheelEvent* event)
 {
-    const QPoint pixels = event->pixelDelta();
-    const QPoint angle = event->angleDelta();
-    double dx = 0;
-    if (pixels.x() != 0)
-        dx = pixels.x();
-    else if (angle.x() != 0)
-        dx = angle.x() / 2.0;
-    else if (event->modifiers() & Qt::ShiftModifier)
-        dx = angle.y() / 2.0;
-    // A plain vertical turn of the wheel belongs to whatever scrolls vertically around the graph.
-    if (dx == 0 || maximumContentOffset() <= 0) {
+    const double step = sidewaysWheelScroll(*event, 60);
+    if (step == 0 || maximumContentOffset() <= 0) {
         event->ignore();
         return;
     }
     stopCoasting();
-    setContentOffset(offset_ - dx);
+    setContentOffset(offset_ + step);
     event->accept();
 }
 

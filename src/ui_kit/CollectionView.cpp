@@ -4,10 +4,19 @@
 #include "ui_kit/FocusRing.h"
 #include "ui_kit/ScrollBarStyle.h"
 #include "ui_kit/ScrollOffset.h"
+#include "ui_kit/SidewaysWheel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// How far a notch of the wheel moves a strip.
+constexpr double wheelNotch = 60;
+
+}
 
 CollectionViewCell::CollectionViewCell(QWidget* parent)
     : View(parent)
@@ -151,10 +160,6 @@ void CollectionView::layoutVisible()
         }
         cell->setGeometry(frame.translated(-offset).toRect());
         cell->show();
-        // A cell made while Qt drew the hidden list into a picture (a frosted pane renders what lies
-        // behind it) was made with updates off, and Qt would never paint it.
-        if (!cell->updatesEnabled() && viewport()->updatesEnabled())
-            cell->setUpdatesEnabled(true);
     }
     updateFocusRing();
 }
@@ -291,12 +296,6 @@ void CollectionView::resizeEvent(QResizeEvent* event)
     layoutVisible();
 }
 
-void CollectionView::showEvent(QShowEvent* event)
-{
-    QAbstractScrollArea::showEvent(event);
-    layoutVisible();
-}
-
 void CollectionView::scrollContentsBy(int, int)
 {
     // The scroll bar moved by itself (wheel, a shrinking range): the offset follows.
@@ -370,14 +369,15 @@ bool CollectionView::viewportEvent(QEvent* event)
     case QEvent::Wheel:
         if (direction_ == ScrollDirection::horizontal) {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            const int before = horizontalScrollBar()->value();
-            horizontalScrollBar()->setValue(before - delta / 2);
-            // At its end the strip lets the wheel scroll what it lies in.
-            if (horizontalScrollBar()->value() == before) {
+            const double step = sidewaysWheelScroll(*wheel, wheelNotch);
+            // A plain vertical turn goes on to the view around the strip.
+            if (step == 0) {
                 wheel->ignore();
-                return false;
+                return true;
             }
+            // A sideways turn stays with the strip, also at its end: it never moves the page.
+            offset_->jump(clamped(offset_->value() + QPointF(step, 0)));
+            wheel->accept();
             return true;
         }
         return QAbstractScrollArea::viewportEvent(event);

@@ -54,8 +54,9 @@ public:
 
 // Items of one section in a flow: a single scrolling row (horizontal) or wrapped rows scrolling down
 // (vertical), with spacing between items and lines and insets around them. The content scrolls with
-// the wheel (sideways for a horizontal flow), by dragging and from the keyboard: the arrow keys move
-// the current item (drawn with a focus ring), Space or Return selects it.
+// the wheel (a horizontal flow with a sideways turn or Shift and the wheel, leaving a plain vertical
+// turn to the view around it), by dragging and from the keyboard: the arrow keys move the current item
+// (drawn with a focus ring), Space or Return selects it.
 class CollectionView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -107,7 +108,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui_kit/ScrollView.h"
 
 #include "ui_kit/ScrollOffset.h"
+#include "ui_kit/SidewaysWheel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,8 +16,9 @@ namespace {
 // Released faster than this (points per second), a drag turns the page even when it moved less than
 // half of one.
 constexpr double pageTurningSpeed = 250;
-// How far an arrow key or a wheel notch scrolls.
+// How far an arrow key scrolls, and a notch of the wheel.
 constexpr double lineStep = 40;
+constexpr double wheelNotch = lineStep * 1.5;
 constexpr double indicatorThickness = 3;
 constexpr double indicatorInset = 2.5;
 
@@ -274,14 +276,23 @@ void ScrollView::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    const QPoint angle = event->angleDelta();
-    // A wheel that turns only one way scrolls content that moves only sideways, sideways.
     const bool sidewaysOnly = maximumContentOffset().y() <= 0;
+    QPointF step;
+    if (sidewaysOnly)
+        step = QPointF(sidewaysWheelScroll(*event, wheelNotch), 0);
+    else if (const QPoint pixels = event->pixelDelta(); !pixels.isNull())
+        step = -QPointF(pixels);
+    else
+        step = -QPointF(event->angleDelta()) / 120.0 * wheelNotch;
+    if (step.isNull()) {
+        event->ignore();
+        return;
+    }
     if (paging_) {
-        const double delta = -(angle.y() != 0 ? angle.y() : angle.x());
-        wheelRemainder_ += delta;
-        const int notches = int(wheelRemainder_ / 120);
-        wheelRemainder_ -= notches * 120;
+        // A page per notch; finer turns add up to notches.
+        wheelRemainder_ += (pagesSideways() ? step.x() : step.y()) / wheelNotch;
+        const int notches = int(wheelRemainder_);
+        wheelRemainder_ -= notches;
         if (notches != 0) {
             userScroll_ = true;
             const QPointF heading = offset_->value();
@@ -292,17 +303,10 @@ void ScrollView::wheelEvent(QWheelEvent* event)
         event->accept();
         return;
     }
-    const QPoint pixels = event->pixelDelta();
-    QPointF step;
-    if (!pixels.isNull())
-        step = QPointF(-pixels.x(), -pixels.y());
-    else
-        step = QPointF(-angle.x(), -angle.y()) / 120.0 * (lineStep * 1.5);
-    if (sidewaysOnly && step.x() == 0)
-        step = QPointF(step.y(), 0);
     const QPointF target = clamped(offset_->value() + step);
-    // At its end it lets the wheel scroll what it lies in.
-    if (target == offset_->value()) {
+    // At its end it lets the wheel scroll what it lies in; a sideways turn over content that moves only
+    // sideways stays with it even there, so that it never moves the page around it.
+    if (target == offset_->value() && !sidewaysOnly) {
         event->ignore();
         return;
     }

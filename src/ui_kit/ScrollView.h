@@ -7,11 +7,13 @@
 
 class ScrollOffset;
 
-// A view that shows part of a larger content view and scrolls over it: with the mouse wheel, by
-// dragging (coasting on after a quick release), from the keyboard once it has focus (arrows, Page Up
-// and Page Down, Home and End), and to bring a focused control inside it into sight. With paging on
-// it comes to rest only on whole pages (multiples of its own size). The offset is animatable: set
-// inside View::animate it follows that animation; setContentOffset(…, true) moves it with a spring.
+// A view that shows part of a larger content view and scrolls over it: with the mouse wheel
+// (content that moves only sideways with a sideways turn or Shift and the wheel, leaving a plain
+// vertical turn to the view around it), by dragging (coasting on after a quick release), from the
+// keyboard once it has focus (arrows, Page Up and Page Down, Home and End), and to bring a focused
+// control inside it into sight. With paging on it comes to rest only on whole pages (multiples of its
+// own size). The offset is animatable: set inside View::animate it follows that animation;
+// setContentOffset(…, true) moves it with a spring.
 class ScrollView : public View {
     Q_OBJECT
 

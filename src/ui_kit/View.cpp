@@ -14,6 +14,32 @@ namespace {
 const char* const tagKey = "velkTag";
 const char* const interactionKey = "velkUserInteraction";
 
+// Whether updates are off on purpose: someone called setUpdatesEnabled(false) on the view or above it.
+bool updatesHeldOff(const QWidget* view)
+{
+    for (; view; view = view->parentWidget()) {
+        if (view->testAttribute(Qt::WA_ForceUpdatesDisabled))
+            return true;
+    }
+    return false;
+}
+
+// Before Qt draws any widget into a picture (a layer's effect, a grab), it delivers every resize still
+// pending in the window, also in screens that another one covers, and keeps updates off on each
+// receiving widget for that moment alone. A subview added then (the cells a list makes for its new
+// size) takes that state over from its superview and keeps it when Qt turns the superview's back on,
+// so Qt would never paint it. Such a subview and its own subviews take the state Qt returns to.
+void allowUpdates(QWidget* view)
+{
+    if (view->testAttribute(Qt::WA_ForceUpdatesDisabled) || !view->testAttribute(Qt::WA_UpdatesDisabled))
+        return;
+    view->setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QObject* child : view->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
+            allowUpdates(widget);
+    }
+}
+
 // Keeps a view covering its container.
 class EdgePin final : public QObject {
 public:
@@ -253,6 +279,8 @@ void View::addSubview(QWidget* superview, QWidget* subview)
     const bool hidden = subview->isHidden() && subview->testAttribute(Qt::WA_WState_ExplicitShowHide);
     if (subview->parentWidget() != superview)
         subview->setParent(superview);
+    if (!subview->updatesEnabled() && !updatesHeldOff(superview))
+        allowUpdates(subview);
     subview->raise();
     // Like a view that keeps its place when hidden, so hiding never reflows a layout.
     QSizePolicy policy = subview->sizePolicy();

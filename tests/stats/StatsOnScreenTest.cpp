@@ -1,8 +1,10 @@
 #include "../persistence/TemporaryDataDirectory.h"
+#include "../training/MenuFixture.h"
 #include "StatsHistory.h"
 #include "TemporarySettings.h"
 
 #include "OnScreen.h"
+#include "Wheel.h"
 #include "app/MainStoryboard.h"
 #include "controls/BundleFonts.h"
 #include "platform/Scheduler.h"
@@ -36,9 +38,9 @@ bool showsText(const QImage& picture, QRect area)
 
 }
 
-// The statistics tab after the window changes size, with the tab in front or behind another one:
-// every row's strip starts with its first chip, and every chip in sight is drawn whole, with its
-// text, inside the row's card and the window.
+// The statistics tab after the window changes size, with the tab in front, behind another one or
+// under a game: every row's strip starts with its first chip, and every chip in sight is drawn
+// whole, with its text, inside the row's card and the window.
 class StatsOnScreenTest final : public QObject {
     Q_OBJECT
 
@@ -97,7 +99,86 @@ private slots:
         }
     }
 
+    // The statistics seen, then left for a game during which the window changes size; back on the
+    // statistics, the page scrolled with the wheel and each strip with Shift and the wheel: every chip
+    // of every row is drawn.
+    void everyChipIsDrawnAfterTheWindowChangedSizeUnderAGame()
+    {
+        MenuFixture menus;
+        menus.recordSound();
+        for (const TrainingMode mode : TrainingMode::all())
+            StatsHistory::addMastery(mode, { 0.5f, 0.8f, 1 }, StatsHistory::day(1));
+        Window& window = *menus.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize size = window.size();
+        auto* stats = qobject_cast<StatsViewController*>(menus.tabs()->viewControllers().at(1));
+        QVERIFY(stats);
+        menus.tabs()->setSelectedIndex(1);
+        MenuFixture::advance(1);
+        menus.tabs()->setSelectedIndex(0);
+        MenuFixture::advance(1);
+
+        SelectDayViewController* list = menus.openDays(TrainingMode::intervals);
+        QVERIFY(list);
+        GameViewController* game = menus.startGame(list, 1);
+        QVERIFY(game);
+        for (const QSize next : { QSize(900, 1000), QSize(360, 640), size })
+            menus.resizeInSteps(next);
+        menus.leaveThroughMainMenu(game);
+        MenuFixture::tap(list->backButton());
+        MenuFixture::advance(1);
+        menus.tabs()->setSelectedIndex(1);
+        MenuFixture::advance(1);
+
+        TableView* page = stats->tableView();
+        const QRect pageSight(page->viewport()->mapTo(&window, QPoint(0, 0)),
+            QSize(page->viewport()->width(),
+                window.height() - TabBar::height - page->viewport()->mapTo(&window, QPoint(0, 0)).y()));
+        QSet<int> rowsSeen;
+        for (int turn = 0; turn < 20 && rowsSeen.size() < 3; ++turn) {
+            for (TableViewCell* cell : page->visibleCells()) {
+                const int row = page->indexPathForCell(cell)->row;
+                QuestionTypeCollectionView* strip = qobject_cast<StatsTableViewCell*>(cell)->collectionView();
+                const QRect sight(strip->viewport()->mapTo(&window, QPoint(0, 0)), strip->viewport()->size());
+                if (rowsSeen.contains(row) || !pageSight.contains(sight))
+                    continue;
+                rowsSeen.insert(row);
+                checkEveryChip(window, *strip, row);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            turnWheel(window, pageSight.center(), QPoint(0, -2 * 120));
+            MenuFixture::advance(0.1);
+        }
+        QCOMPARE(rowsSeen.size(), 3);
+    }
+
 private:
+    // Scrolls the strip from its first chip to its last with Shift and the wheel: each chip drawn
+    // with its text where it is seen whole.
+    static void checkEveryChip(Window& window, QuestionTypeCollectionView& strip, int row)
+    {
+        const QRect sight(strip.viewport()->mapTo(&window, QPoint(0, 0)), strip.viewport()->size());
+        const int count = strip.dataSource()->numberOfItemsInSection(strip, 0);
+        QSet<int> drawn;
+        for (int turn = 0; turn < 40 && int(drawn.size()) < count; ++turn) {
+            settle();
+            const QImage picture = onScreen(window);
+            for (int item = 0; item < count; ++item) {
+                const CollectionViewCell* chip = strip.cellForItemAt({ 0, item });
+                const QRect area = chip ? QRect(chip->mapTo(&window, QPoint(0, 0)), chip->size()) : QRect();
+                if (!chip || !sight.contains(area))
+                    continue;
+                QVERIFY2(showsText(picture, area.adjusted(4, 4, -4, -4)),
+                    qPrintable(QStringLiteral("row %1, chip %2 is not drawn").arg(row).arg(item)));
+                drawn.insert(item);
+            }
+            turnWheel(window, sight.center(), QPoint(0, -120), Qt::ShiftModifier);
+        }
+        QVERIFY2(int(drawn.size()) == count,
+            qPrintable(QStringLiteral("row %1: %2 of %3 chips seen").arg(row).arg(drawn.size()).arg(count)));
+    }
+
     static void checkChips(Window& window, StatsViewController& stats)
     {
         const QImage picture = onScreen(window);

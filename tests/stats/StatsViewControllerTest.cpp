@@ -1,6 +1,7 @@
 #include "../persistence/TemporaryDataDirectory.h"
 #include "StatsHistory.h"
 #include "TemporarySettings.h"
+#include "Wheel.h"
 
 #include "controls/AccidentalLabel.h"
 #include "controls/BarGraphView.h"
@@ -63,6 +64,16 @@ void scrollTableTo(StatsViewController& screen, double y)
 }
 
 void scrollTableToBottom(StatsViewController& screen) { scrollTableTo(screen, 1e6); }
+
+// The statistics screen alone in the smallest window, once the window is shown.
+StatsViewController* showInSmallWindow(Window& window)
+{
+    auto* screen = new StatsViewController;
+    window.setRootViewController(screen);
+    window.resize(Window::defaultSize.width(), smallHeight);
+    window.makeKeyAndVisible();
+    return QTest::qWaitForWindowExposed(&window) ? screen : nullptr;
+}
 
 }
 
@@ -175,11 +186,8 @@ private slots:
     void selectionAndStripOffsetSurviveTheRowLeavingAndComingBack()
     {
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         StatsTableViewCell* solvane = rowCell(*screen, 0);
         tap(window, chip(*solvane, 3));
@@ -203,14 +211,48 @@ private slots:
         QCOMPARE(screen->collectionViewOffsets().at(2), 40.0);
     }
 
+    void theWheelOverAChipStripScrollsThePageDownAndTheStripSideways_data()
+    {
+        QTest::addColumn<QPoint>("turn");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("pageMoves");
+        QTest::newRow("turns down scroll the page") << QPoint(0, -120) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("sideways turns scroll the strip") << QPoint(-120, 0) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Shift and turns down scroll the strip")
+            << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    }
+    void theWheelOverAChipStripScrollsThePageDownAndTheStripSideways()
+    {
+        QFETCH(QPoint, turn);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, pageMoves);
+        Window window;
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
+
+        // The pointer stays where it is, over a chip of the first row, while the page moves under it.
+        StatsCollectionViewCell* under = chip(*rowCell(*screen, 0), 1);
+        const QPoint pointer = under->mapTo(&window, under->rect().center());
+        const double bottom = 3 * StatsViewController::rowHeight - (smallHeight - 12);
+        for (int notch = 1; notch <= 8; ++notch) {
+            turnWheel(window, pointer, turn, modifiers);
+            QCoreApplication::processEvents();
+            const double page = screen->tableView()->contentOffset();
+            QCOMPARE(page, pageMoves ? std::min(60.0 * notch, bottom) : 0.0);
+            for (TableViewCell* row : screen->tableView()->visibleCells()) {
+                const QuestionTypeCollectionView* strip = qobject_cast<StatsTableViewCell*>(row)->collectionView();
+                const bool underThePointer = strip->rect().contains(strip->mapFrom(&window, pointer));
+                const double end = strip->contentSize().width() - strip->viewport()->width();
+                QCOMPARE(strip->contentOffset().x(), !pageMoves && underThePointer ? std::min(60.0 * notch, end) : 0.0);
+            }
+        }
+    }
+
     void aGlidingStripStopsWhenItsRowLeaves()
     {
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         // A quick drag to the left, let go while moving.
         QWidget* strip = rowCell(*screen, 0)->collectionView()->viewport();
@@ -244,11 +286,8 @@ private slots:
     {
         StatsHistory::addMastery(TrainingMode::chords, { 0.5f }, StatsHistory::day(0));
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         // The chords row is set up while the table's own scrolling animation lays it out.
         screen->tableView()->setContentOffset(1e6, true);
@@ -279,11 +318,8 @@ private slots:
         StatsHistory::addMastery(TrainingMode::chords, { 0.5f }, StatsHistory::day(30));
         StatsHistory::addProgress(StatsHistory::day(0), QStringLiteral("aug"), 1, 1);
         Window window;
-        auto* screen = new StatsViewController;
-        window.setRootViewController(screen);
-        window.resize(Window::defaultSize.width(), smallHeight);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatsViewController* screen = showInSmallWindow(window);
+        QVERIFY(screen);
 
         if (chordsChip != 0) {
             scrollTableToBottom(*screen);

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "../persistence/TemporaryDataDirectory.h"
+#include "RecordingSampler.h"
 #include "TemporarySettings.h"
 #include "app/MainStoryboard.h"
 #include "controls/BundleFonts.h"
 #include "model/LearningDataProvider.h"
 #include "persistence/DataManager.h"
 #include "platform/Scheduler.h"
+#include "sound/SoundGenerator.h"
 #include "training/DayPreviewViewController.h"
 #include "training/DayTableViewCell.h"
+#include "training/GameViewController.h"
 #include "training/ModeViewController.h"
+#include "training/PauseViewController.h"
 #include "training/PracticeOptionsViewController.h"
 #include "training/SelectDayViewController.h"
 #include "ui_kit/Storyboard.h"
@@ -39,6 +43,17 @@ public:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (sampler_)
+            SoundGenerator::setSamplerFactoryForTesting({});
+    }
+
+    // Lets every sound go to a sampler that writes down what it is told, for as long as the fixture
+    // lives.
+    std::shared_ptr<RecordingSampler> recordSound()
+    {
+        sampler_ = std::make_shared<RecordingSampler>();
+        SoundGenerator::setSamplerFactoryForTesting([sampler = sampler_](Sound) { return sampler; });
+        return sampler_;
     }
 
     [[nodiscard]] TabBarController* tabs() const
@@ -111,7 +126,53 @@ public:
         advance(1);
     }
 
+    // From the day list: the day's preview, its Start button, and on past the sound check of the
+    // first game since launch. The game once it asks its first question, if it opened.
+    GameViewController* startGame(SelectDayViewController* list, int dayNumber)
+    {
+        tapRow(list, dayNumber);
+        auto* preview = qobject_cast<DayPreviewViewController*>(top());
+        if (!preview)
+            return nullptr;
+        tap(preview->startButton());
+        advance(1.5);
+        auto* game = qobject_cast<GameViewController*>(top());
+        if (game && View::alpha(game->ui().continueButton) > 0)
+            tap(game->ui().continueButton);
+        advance(2);
+        return game;
+    }
+
+    // Leaves the game through its pause screen's Main Menu and lets the screens below settle.
+    void leaveThroughMainMenu(GameViewController* game)
+    {
+        tap(game->ui().pauseButton);
+        advance(1);
+        auto* pause = qobject_cast<PauseViewController*>(top());
+        QVERIFY(pause);
+        tap(pause->mainMenuButton());
+        advance(3);
+    }
+
+    // Resizes the window as a window manager does while the user drags its edge: in steps, each one
+    // laid out and painted.
+    void resizeInSteps(QSize size)
+    {
+        const QSize from = window->size();
+        for (int step = 1; step <= 8; ++step) {
+            window->resize(from + (size - from) * step / 8);
+            advance(0.02);
+            drainMainQueue();
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(window->size(), size);
+        advance(0.5);
+    }
+
     TemporarySettings settings;
     TemporaryDataDirectory data;
     std::unique_ptr<Window> window;
+
+private:
+    std::shared_ptr<RecordingSampler> sampler_;
 };

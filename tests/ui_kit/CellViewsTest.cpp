@@ -1,11 +1,12 @@
+#include "Wheel.h"
 #include "platform/Scheduler.h"
 #include "ui_kit/CollectionView.h"
+#include "ui_kit/ScrollView.h"
 #include "ui_kit/TableView.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QWheelEvent>
 
 namespace {
 
@@ -181,22 +182,84 @@ private slots:
             qPrintable(QString::number(strip.contentOffset().x())));
         QCOMPARE(strip.contentOffset().y(), 0.0);
 
-        // The mouse wheel scrolls a horizontal strip sideways.
-        const double before = strip.contentOffset().x();
-        QWheelEvent wheel(QPointF(150, 15), strip.mapToGlobal(QPointF(150, 15)), {}, QPoint(0, -120), Qt::NoButton, {},
-            Qt::NoScrollPhase, false);
-        QApplication::sendEvent(strip.viewport(), &wheel);
-        QCOMPARE(strip.contentOffset().x(), before + 60);
-        // At its start it leaves the wheel to what it lies in.
-        strip.setContentOffset(QPointF(0, 0));
-        QWheelEvent back(QPointF(150, 15), strip.mapToGlobal(QPointF(150, 15)), {}, QPoint(0, 120), Qt::NoButton, {},
-            Qt::NoScrollPhase, false);
-        QApplication::sendEvent(strip.viewport(), &back);
-        QVERIFY(!back.isAccepted());
-
         // A click still selects.
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 15));
         QCOMPARE(chips.selected.size(), std::size_t(1));
+    }
+
+    void theWheelOverAStripScrollsThePageDownAndTheStripSideways_data()
+    {
+        QTest::addColumn<bool>("chipStrip");
+        QTest::addColumn<QPoint>("turn");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("stripAtItsEnd");
+        QTest::addColumn<double>("pageMoves");
+        QTest::addColumn<double>("stripMoves");
+        const QPoint down(0, -120);
+        const QPoint right(-120, 0);
+        for (const bool chipStrip : { true, false }) {
+            const char* strip = chipStrip ? "chip strip" : "sideways scroll view";
+            QTest::addRow("%s: a turn down scrolls the page", strip)
+                << chipStrip << down << Qt::KeyboardModifiers() << false << 60.0 << 0.0;
+            QTest::addRow("%s: a turn down at the strip's end scrolls the page", strip)
+                << chipStrip << down << Qt::KeyboardModifiers() << true << 60.0 << 0.0;
+            QTest::addRow("%s: a sideways turn scrolls the strip", strip)
+                << chipStrip << right << Qt::KeyboardModifiers() << false << 0.0 << 60.0;
+            QTest::addRow("%s: Shift and a turn down scroll the strip", strip)
+                << chipStrip << down << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 0.0 << 60.0;
+            QTest::addRow("%s: a sideways turn past the strip's end moves nothing", strip)
+                << chipStrip << right << Qt::KeyboardModifiers() << true << 0.0 << 0.0;
+            QTest::addRow("%s: Shift and a turn past the strip's end move nothing", strip)
+                << chipStrip << down << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 0.0 << 0.0;
+        }
+    }
+    void theWheelOverAStripScrollsThePageDownAndTheStripSideways()
+    {
+        QFETCH(bool, chipStrip);
+        QFETCH(QPoint, turn);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, stripAtItsEnd);
+        QFETCH(double, pageMoves);
+        QFETCH(double, stripMoves);
+        Chips chips;
+        ScrollView page;
+        page.resize(300, 400);
+        page.setContentSize(QSizeF(300, 1200));
+        page.setContentOffset(QPointF(0, 200));
+        CollectionView* chipView = nullptr;
+        ScrollView* sideways = nullptr;
+        QWidget* strip = nullptr;
+        if (chipStrip) {
+            chipView = new CollectionView(CollectionView::ScrollDirection::horizontal);
+            chipView->setSpacing(8, 8);
+            chipView->registerCell(QStringLiteral("statsCollectionCell"), [] { return new CollectionViewCell; });
+            chipView->setDataSource(&chips);
+            chipView->setDelegate(&chips);
+            strip = chipView;
+        } else {
+            sideways = new ScrollView;
+            sideways->setContentSize(QSizeF(900, 40));
+            strip = sideways;
+        }
+        View::addSubview(page.contentView(), strip);
+        strip->setGeometry(0, 300, 300, 40);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (chipView)
+            chipView->reloadData();
+        const auto stripOffset
+            = [&] { return chipView ? chipView->contentOffset().x() : sideways->contentOffset().x(); };
+        if (stripAtItsEnd && chipView)
+            chipView->setContentOffset(QPointF(chipView->contentSize().width() - chipView->width(), 0));
+        else if (stripAtItsEnd)
+            sideways->setContentOffset(sideways->maximumContentOffset());
+        const double stripBefore = stripOffset();
+        QVERIFY(!stripAtItsEnd || stripBefore > 0);
+
+        // Over a chip, or over the sideways view's content: the widget the pointer is on takes it first.
+        turnWheel(page, strip->mapTo(&page, QPoint(20, 20)), turn, modifiers);
+        QCOMPARE(page.contentOffset(), QPointF(0, 200 + pageMoves));
+        QCOMPARE(stripOffset(), stripBefore + stripMoves);
     }
 
     void theKeyboardWalksTheItemsAndSelects()

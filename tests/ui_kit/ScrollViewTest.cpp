@@ -88,7 +88,7 @@ private slots:
         makePages();
         scroll_->setScrollEnabled(false);
         drag(QPoint(290, 200), QPoint(-200, 0), 1.0 / 60);
-        wheel(-120);
+        wheel(0, -120);
         Scheduler::main().advance(1);
         QCOMPARE(scroll_->contentOffset(), QPointF(0, 0));
         // Code still can.
@@ -106,12 +106,15 @@ private slots:
             wheel(-120);
         QCOMPARE(scroll_->contentOffset(), QPointF(0, 600));
 
-        // On a sideways pager each notch turns a page.
+        // On a sideways pager each sideways notch turns a page; a plain turn down is not for it.
         makePages();
         scroll_->setContentOffset(QPointF(0, 0));
         scroll_->setPagingEnabled(true);
         wheel(-120);
-        wheel(-120);
+        Scheduler::main().advance(1);
+        QCOMPARE(scroll_->contentOffset(), QPointF(0, 0));
+        wheel(0, -120);
+        wheel(0, -120);
         Scheduler::main().advance(1);
         QCOMPARE(scroll_->contentOffset(), QPointF(600, 0));
     }
@@ -172,9 +175,9 @@ private:
         QTest::mouseRelease(scroll_.get(), Qt::LeftButton, {}, from + by);
     }
 
-    void wheel(int delta)
+    void wheel(int delta, int sideways = 0)
     {
-        QWheelEvent event(QPointF(150, 200), scroll_->mapToGlobal(QPointF(150, 200)), {}, QPoint(0, delta),
+        QWheelEvent event(QPointF(150, 200), scroll_->mapToGlobal(QPointF(150, 200)), {}, QPoint(sideways, delta),
             Qt::NoButton, {}, Qt::NoScrollPhase, false);
         QApplication::sendEvent(scroll_.get(), &event);
     }

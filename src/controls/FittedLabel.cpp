@@ -24,13 +24,6 @@ FittedLabel::FittedLabel(QWidget* parent)
     setSizePolicy(policy);
 }
 
-void FittedLabel::setMinimumPixelSize(int pixels)
-{
-    minimumPixelSize_ = std::max(1, pixels);
-    fittedKey_.clear();
-    update();
-}
-
 int FittedLabel::pixelSize(const QFont& font)
 {
     return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
@@ -38,11 +31,11 @@ int FittedLabel::pixelSize(const QFont& font)
 
 double FittedLabel::layOut(QTextLayout& layout, const QFont& font, double width) const
 {
-    QTextOption option(Qt::AlignHCenter);
-    option.setAlignment(alignment() & Qt::AlignHorizontal_Mask);
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setText(text());
+    // A line break in the text breaks the line, as in any plain label.
+    layout.setText(QString(text()).replace(QLatin1Char('\n'), QChar::LineSeparator));
     layout.setFont(font);
     layout.setTextOption(option);
     layout.beginLayout();
@@ -77,13 +70,13 @@ QFont FittedLabel::fittedFont() const
     const QRectF area = textArea();
     const QString key = text() + QLatin1Char('\n') + font().key() + QLatin1Char('\n')
         + QString::number(area.width()) + QLatin1Char('x') + QString::number(area.height()) + QLatin1Char('/')
-        + QString::number(minimumPixelSize_) + QLatin1Char('/') + QString::number(int(alignment()));
+        + QString::number(int(alignment()));
     if (key == fittedKey_)
         return fittedFont_;
     QFont font = this->font();
     // From the label's own size down, one pixel at a time: the largest size at which every line fits.
     int size = pixelSize(font);
-    for (; size > minimumPixelSize_; --size) {
+    for (; size > minimumPixelSize; --size) {
         font.setPixelSize(size);
         QTextLayout layout;
         if (layOut(layout, font, area.width()) <= area.height())

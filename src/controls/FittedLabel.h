@@ -7,18 +7,16 @@ class QTextLayout;
 
 // A label for a text that carries what the user typed (a name): the text is always shown whole. It
 // wraps at word boundaries, breaks a word wider than the label wherever it must, and where the lines
-// still do not fit the label's height, sets them in a smaller size of its font, down to the minimum
-// size. Its font is the size the text takes when it fits; fittedFont() is the size it is painted in.
+// still do not fit the label's height, sets them in a smaller size of its font, down to 12 px. Its
+// font is the size the text takes when it fits; fittedFont() is the size it is painted in.
 class FittedLabel : public QLabel {
     Q_OBJECT
 
 public:
-    static constexpr int defaultMinimumPixelSize = 12;
+    // The smallest size the text is set in, however little room it has.
+    static constexpr int minimumPixelSize = 12;
 
     explicit FittedLabel(QWidget* parent = nullptr);
-
-    [[nodiscard]] int minimumPixelSize() const { return minimumPixelSize_; }
-    void setMinimumPixelSize(int pixels);
 
     // The font the text is painted in at the label's present size and text.
     [[nodiscard]] QFont fittedFont() const;
@@ -40,7 +38,6 @@ private:
     [[nodiscard]] QRectF textArea() const;
     [[nodiscard]] static int pixelSize(const QFont& font);
 
-    int minimumPixelSize_ = defaultMinimumPixelSize;
     // The last fit: found again only when the text, the font or the room changes.
     mutable QString fittedKey_;
     mutable QFont fittedFont_;

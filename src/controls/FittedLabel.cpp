@@ -68,9 +68,8 @@ int FittedLabel::heightForWidth(int width) const
 QFont FittedLabel::fittedFont() const
 {
     const QRectF area = textArea();
-    const QString key = text() + QLatin1Char('\n') + font().key() + QLatin1Char('\n')
-        + QString::number(area.width()) + QLatin1Char('x') + QString::number(area.height()) + QLatin1Char('/')
-        + QString::number(int(alignment()));
+    const QString key = text() + QLatin1Char('\n') + font().key() + QLatin1Char('\n') + QString::number(area.width())
+        + QLatin1Char('x') + QString::number(area.height()) + QLatin1Char('/') + QString::number(int(alignment()));
     if (key == fittedKey_)
         return fittedFont_;
     QFont font = this->font();

@@ -53,8 +53,7 @@ void OnboardingNameLabelViewController::viewDidLayoutSubviews()
     // Room for a name over two lines, so that the message below does not move with a short name; a
     // longer one takes what the column has left and is set smaller where even that is too little.
     const int room = std::max(0, column.height() - 2 * margin - gap - messageHeight);
-    const int nameHeight
-        = std::min(std::max(OnboardingPageLayout::heightFor(nameLabel_, column.width()), 90), room);
+    const int nameHeight = std::min(std::max(OnboardingPageLayout::heightFor(nameLabel_, column.width()), 90), room);
     const int total = nameHeight + gap + messageHeight;
     int y = column.top() + std::max(margin, (column.height() - total) / 2);
     nameLabel_->setGeometry(column.left(), y, column.width(), nameHeight);

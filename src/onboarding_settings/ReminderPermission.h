@@ -20,7 +20,7 @@ void request(QObject* receiver, std::function<void(Answer)> answered);
 
 // Presents from `screen` the alert that names the cause, followed by `advice`, with those actions
 // (Return answers the first); nothing while `screen` cannot present.
-void showUnavailable(ViewController& screen, Answer cause, const QString& advice,
-    std::vector<AlertController::Action> actions);
+void showUnavailable(
+    ViewController& screen, Answer cause, const QString& advice, std::vector<AlertController::Action> actions);
 
 }

@@ -26,7 +26,10 @@ QString severalWords()
                           "Adelheid Charlotte Henriette Wilhelmine");
 }
 
-QString oneWord() { return QString(QStringLiteral("Wolfeschlegelsteinhausenbergerdorffvoralternwarengewissenhaft")).repeated(3); }
+QString oneWord()
+{
+    return QString(QStringLiteral("Wolfeschlegelsteinhausenbergerdorffvoralternwarengewissenhaft")).repeated(3);
+}
 
 // The label's area as the X server shows it.
 QImage shownArea(QLabel* label)
@@ -157,7 +160,8 @@ private slots:
         result._questionResults = { { QStringLiteral("C"), 1, 0 } };
         result.overallPercentage = 0.3f;
         auto* summary = qobject_cast<SummaryViewController*>(
-            Storyboard::named(QStringLiteral("Main")).instantiateSegueDestination(SummaryViewController::segueIdentifier));
+            Storyboard::named(QStringLiteral("Main"))
+                .instantiateSegueDestination(SummaryViewController::segueIdentifier));
         QVERIFY(summary);
         summary->setResult(result);
         root->present(summary, false);

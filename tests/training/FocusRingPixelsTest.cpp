@@ -1,7 +1,7 @@
 #include "MenuFixture.h"
 
-#include "training/GameScreenLayout.h"
 #include "controls/Waveform.h"
+#include "training/GameScreenLayout.h"
 #include "training/GameViewController.h"
 #include "ui_kit/FocusRing.h"
 

@@ -131,9 +131,9 @@ private slots:
         QVERIFY(title->text().contains("Hohenzollern"));
         QCOMPARE(title->font().pixelSize(), 32);
         QVERIFY(title->fittedFont().pixelSize() < 32);
-        const QRect needed = QFontMetrics(title->fittedFont())
-                                 .boundingRect(QRect(QPoint(), title->size()), Qt::AlignCenter | Qt::TextWordWrap,
-                                     title->text());
+        const QRect needed
+            = QFontMetrics(title->fittedFont())
+                  .boundingRect(QRect(QPoint(), title->size()), Qt::AlignCenter | Qt::TextWordWrap, title->text());
         QVERIFY(needed.height() <= title->height());
     }
 

@@ -1,6 +1,7 @@
 #include "controls/TextShadow.h"
 
 #include "controls/AccidentalLabel.h"
+#include "controls/FittedLabel.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/ViewLayer.h"
 
@@ -137,6 +138,10 @@ void drawLabelLetters(QPainter& painter, const QLabel& label, bool opaque)
     QColor colour = label.palette().color(label.foregroundRole());
     if (opaque)
         colour.setAlpha(255);
+    if (const auto* fitted = qobject_cast<const FittedLabel*>(&label)) {
+        fitted->paintLetters(painter, colour);
+        return;
+    }
     const QRect area = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
     if (label.textFormat() == Qt::RichText
         || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()))) {

@@ -2,13 +2,18 @@
 
 #include "controls/SineWaveView.h"
 #include "controls/WaveformDelegate.h"
+#include "ui_kit/FocusRing.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
 Waveform::Waveform(QWidget* parent)
     : View(parent)
+    , focusRing_(new FocusRing(this))
 {
+    // Like the kit's buttons: reached with Tab, not taken by a click.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 Waveform::~Waveform() { stopFrames(); }
@@ -98,6 +103,39 @@ void Waveform::layoutSubviews()
 {
     if (waveformView_)
         waveformView_->setGeometry(rect());
+    if (hasFocus())
+        placeFocusRing();
+}
+
+bool Waveform::takesTaps() const
+{
+    return waveformView_ && View::isUserInteractionEnabled(this) && !testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Waveform::placeFocusRing() { focusRing_->showAround(rect(), std::min(12.0, height() / 2.0)); }
+
+void Waveform::focusInEvent(QFocusEvent* event)
+{
+    View::focusInEvent(event);
+    placeFocusRing();
+}
+
+void Waveform::focusOutEvent(QFocusEvent* event)
+{
+    View::focusOutEvent(event);
+    focusRing_->hide();
+}
+
+void Waveform::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    // A key the control cannot answer now goes on to the window; one held down asks once.
+    if ((key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) || !takesTaps()) {
+        event->ignore();
+        return;
+    }
+    if (!event->isAutoRepeat())
+        tapAction();
 }
 
 void Waveform::mousePressEvent(QMouseEvent* event)

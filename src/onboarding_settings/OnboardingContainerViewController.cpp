@@ -12,8 +12,6 @@
 #include "onboarding_settings/OnboardingTableViewController.h"
 #include "persistence/NotificationScheduler.h"
 #include "platform/Bundle.h"
-#include "platform/DispatchQueue.h"
-#include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -246,12 +244,9 @@ void OnboardingContainerViewController::advancePage()
         hideNextButton();
     if (page_ == 3)
         static_cast<OnboardingTableViewController*>(viewControllers_.at(3))->tableView()->reloadData();
-    if (page_ == 4) {
-        const QString name = UserDefaults::standard().string(QStringLiteral("name"));
+    if (page_ == 4)
         static_cast<OnboardingNameLabelViewController*>(viewControllers_.at(4))
-            ->nameLabel()
-            ->setText(localized("Nice to meet you, %@!").replace(QStringLiteral("%@"), name));
-    }
+            ->greet(UserDefaults::standard().string(QStringLiteral("name")));
     if (page_ == reminderPage) {
         if (View::alpha(noThanksButton_) == 0) {
             View::animate(0.7, 0, 0.5, 1.0, AnimationOption::curveEaseIn, [this] {
@@ -330,27 +325,18 @@ void OnboardingContainerViewController::requestNotificationPermission()
     permissionPending_ = true;
     nextButton_->setEnabled(false);
     noThanksButton_->setEnabled(false);
-    QPointer<OnboardingContainerViewController> self(this);
-    LocalNotificationCenter::current().requestAuthorization(
-        [self](bool granted, const std::optional<NotificationError>& error) {
-            // The answer comes on a worker thread: the onboarding is looked at on the main thread only.
-            const bool noService = error.has_value();
-            DispatchQueue::main([self, granted, noService] {
-                if (self)
-                    self->permissionAnswered(granted, noService);
-            });
-        });
+    ReminderPermission::request(this, [this](ReminderPermission::Answer answer) { permissionAnswered(answer); });
 }
 
-void OnboardingContainerViewController::permissionAnswered(bool granted, bool noService)
+void OnboardingContainerViewController::permissionAnswered(ReminderPermission::Answer answer)
 {
-    if (!granted) {
+    if (answer != ReminderPermission::Answer::granted) {
         // On a desktop the answer is usually the machine's, not the user's: say why, and offer the way
         // on that "No thanks" gives. Staying leaves the page as it was, and a later next asks again.
         permissionPending_ = false;
         nextButton_->setEnabled(true);
         noThanksButton_->setEnabled(true);
-        showReminderUnavailableAlert(noService);
+        showReminderUnavailableAlert(answer);
         return;
     }
     delay(permissionGrantedDelay, this, [this] {
@@ -368,23 +354,17 @@ void OnboardingContainerViewController::permissionAnswered(bool granted, bool no
     });
 }
 
-void OnboardingContainerViewController::showReminderUnavailableAlert(bool noService)
+void OnboardingContainerViewController::showReminderUnavailableAlert(ReminderPermission::Answer cause)
 {
-    if (presentedViewController())
-        return;
-    const QString cause = noService
-        ? localized("No notification service answered on this desktop, so Velk cannot show a daily reminder.")
-        : localized("The desktop refused Velk's reminders.");
-    auto* alert = new AlertController(localized("Reminders Unavailable"),
-        cause + QLatin1Char(' ') + localized("You can go on without a reminder and turn it on later in the settings."));
     QPointer<OnboardingContainerViewController> self(this);
-    alert->addAction({ localized("Go On Without a Reminder"), AlertController::Action::Style::defaultStyle, [self] {
-                          if (self)
-                              self->noThanksTapped();
-                      } });
-    alert->addAction({ localized("Stay"), AlertController::Action::Style::cancel, {} });
-    alert->setPreferredAction(0);
-    present(alert, true);
+    ReminderPermission::showUnavailable(*this, cause,
+        localized("You can go on without a reminder and turn it on later in the settings."),
+        { { localized("Go On Without a Reminder"), AlertController::Action::Style::defaultStyle,
+              [self] {
+                  if (self)
+                      self->noThanksTapped();
+              } },
+            { localized("Stay"), AlertController::Action::Style::cancel, {} } });
 }
 
 void OnboardingContainerViewController::endFlow()

@@ -4,6 +4,7 @@
 #include "onboarding_settings/OnboardingDeveloperDelegate.h"
 #include "onboarding_settings/OnboardingNameDelegate.h"
 #include "onboarding_settings/OnboardingViewController.h"
+#include "onboarding_settings/ReminderPermission.h"
 
 #include <QStringList>
 
@@ -66,10 +67,10 @@ protected:
 private:
     void setupLayout();
     void requestNotificationPermission();
-    void permissionAnswered(bool granted, bool noService);
+    void permissionAnswered(ReminderPermission::Answer answer);
     // Says why reminders cannot be had (no notification service, or a refusal) and offers to go on
     // without one, as "No thanks" does.
-    void showReminderUnavailableAlert(bool noService);
+    void showReminderUnavailableAlert(ReminderPermission::Answer cause);
     void scrollToPage(double delay);
     void arrivedAtPage();
     // Keyboard focus stays on the page in sight (and on the buttons): a page out of sight takes no

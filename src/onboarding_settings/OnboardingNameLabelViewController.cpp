@@ -1,6 +1,7 @@
 #include "onboarding_settings/OnboardingNameLabelViewController.h"
 
 #include "onboarding_settings/OnboardingPageLayout.h"
+#include "platform/Localization.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/View.h"
 
@@ -23,7 +24,9 @@ void OnboardingNameLabelViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     QWidget* root = view();
-    nameLabel_ = OnboardingPageLayout::makeLabel("", true, 34, QStringLiteral("nameLabel"));
+    nameLabel_ = new FittedLabel;
+    nameLabel_->setObjectName(QStringLiteral("nameLabel"));
+    OnboardingPageLayout::style(nameLabel_, true, 34);
     View::addSubview(root, nameLabel_);
     messageLabel_ = OnboardingPageLayout::makeLabel(
         QT_TRANSLATE_NOOP("velk",
@@ -33,17 +36,27 @@ void OnboardingNameLabelViewController::viewDidLoad()
     View::addSubview(root, messageLabel_);
 }
 
+void OnboardingNameLabelViewController::greet(const QString& name)
+{
+    nameLabel_->setText(localized("Nice to meet you, %@!").replace(QStringLiteral("%@"), name));
+    View::layoutIfNeeded(view());
+}
+
 void OnboardingNameLabelViewController::viewDidLayoutSubviews()
 {
     if (!nameLabel_)
         return;
+    constexpr int margin = 24;
+    constexpr int gap = 20;
     const QRect column = OnboardingPageLayout::contentColumn(view()->size());
-    // Room for a long name over two lines, so that the message below does not move with the name.
-    const int nameHeight = std::max(OnboardingPageLayout::heightFor(nameLabel_, column.width()), 90);
     const int messageHeight = OnboardingPageLayout::heightFor(messageLabel_, column.width());
-    const int total = nameHeight + 20 + messageHeight;
-    int y = column.top() + std::max(24, (column.height() - total) / 2);
+    // Room for a name over two lines, so that the message below does not move with a short name; a
+    // longer one takes what the column has left and is set smaller where even that is too little.
+    const int room = std::max(0, column.height() - 2 * margin - gap - messageHeight);
+    const int nameHeight = std::min(std::max(OnboardingPageLayout::heightFor(nameLabel_, column.width()), 90), room);
+    const int total = nameHeight + gap + messageHeight;
+    int y = column.top() + std::max(margin, (column.height() - total) / 2);
     nameLabel_->setGeometry(column.left(), y, column.width(), nameHeight);
-    y += nameHeight + 20;
+    y += nameHeight + gap;
     messageLabel_->setGeometry(column.left(), y, column.width(), messageHeight);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/FittedLabel.h"
 #include "ui_kit/ViewController.h"
 
 class QLabel;
@@ -11,13 +12,15 @@ class OnboardingNameLabelViewController : public ViewController {
 public:
     explicit OnboardingNameLabelViewController(QObject* parent = nullptr);
 
-    [[nodiscard]] QLabel* nameLabel() const { return nameLabel_; }
+    [[nodiscard]] FittedLabel* nameLabel() const { return nameLabel_; }
+    // Greets the user by that name and lays the page out again for the lines it takes.
+    void greet(const QString& name);
 
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
 private:
-    QLabel* nameLabel_ = nullptr;
+    FittedLabel* nameLabel_ = nullptr;
     QLabel* messageLabel_ = nullptr;
 };

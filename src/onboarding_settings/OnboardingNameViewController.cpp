@@ -51,7 +51,7 @@ void OnboardingNameViewController::viewDidLoad()
         QT_TRANSLATE_NOOP("velk", "What should we call you?"), true, 30, QStringLiteral("titleLabel"));
     View::addSubview(root, titleLabel_);
     nameField_ = makeField(localized("Your name"), QStringLiteral("nameField"));
-    nameField_->setMaxLength(100);
+    nameField_->setMaxLength(maximumNameLength);
     View::addSubview(root, nameField_);
     emailLabel_ = OnboardingPageLayout::makeLabel(
         QT_TRANSLATE_NOOP("velk", "Your e-mail address, if you like. We only use it to answer you."), false, 17,

@@ -16,6 +16,9 @@ class OnboardingNameViewController : public ViewController {
     Q_OBJECT
 
 public:
+    // The most characters the name field takes: every label that shows the name fits this many.
+    static constexpr int maximumNameLength = 100;
+
     explicit OnboardingNameViewController(QObject* parent = nullptr);
 
     [[nodiscard]] QLineEdit* nameField() const { return nameField_; }

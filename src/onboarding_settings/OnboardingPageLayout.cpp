@@ -21,13 +21,17 @@ QLabel* makeLabel(const char* english, bool bold, int pixels, const QString& obj
 {
     auto* label = new QLabel(QString::fromUtf8(english));
     label->setObjectName(objectName);
-    // The greeting shows the name the user typed: as written, never read as markup.
+    style(label, bold, pixels);
+    return label;
+}
+
+void style(QLabel* label, bool bold, int pixels)
+{
     label->setTextFormat(Qt::PlainText);
     label->setFont(font(bold, pixels));
     label->setStyleSheet(QStringLiteral("color: white;"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    return label;
 }
 
 int heightFor(QLabel* label, int width) { return label->heightForWidth(width); }

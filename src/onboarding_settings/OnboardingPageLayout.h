@@ -21,6 +21,8 @@ inline constexpr int maximumContentWidth = 440;
 [[nodiscard]] QFont font(bool bold, int pixels);
 // A white label with the English text that the onboarding localizes when it lays out its pages.
 [[nodiscard]] QLabel* makeLabel(const char* english, bool bold, int pixels, const QString& objectName);
+// Gives a label of any kind the pages' look: white, centred, wrapped, plain text.
+void style(QLabel* label, bool bold, int pixels);
 // The label's height at that width (its wrapped text).
 [[nodiscard]] int heightFor(QLabel* label, int width);
 

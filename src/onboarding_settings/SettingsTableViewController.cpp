@@ -6,6 +6,7 @@
 #include "controls/TextShadow.h"
 #include "model/VelkUserDefaults.h"
 #include "onboarding_settings/OnboardingReminderViewController.h"
+#include "onboarding_settings/ReminderPermission.h"
 #include "onboarding_settings/SettingsTableViewCell.h"
 #include "onboarding_settings/SettingsTableViewControllerDelegate.h"
 #include "persistence/NotificationsOn.h"
@@ -291,14 +292,35 @@ void SettingsTableViewController::noteNameSwitchAction(Switch* sender)
 void SettingsTableViewController::notificationSwitchAction()
 {
     DesktopServices::haptic(Haptic::lightImpact);
-    const bool on = notificationsSwitch_->isOn();
+    // A later flip of the switch outdates an answer still on its way.
+    const int request = ++reminderRequest_;
+    if (!notificationsSwitch_->isOn()) {
+        setNotificationsOn(false);
+        showReminderTime();
+        return;
+    }
+    // Nothing is stored as on until the desktop says it can show the reminder.
+    ReminderPermission::request(this, [this, request](ReminderPermission::Answer answer) {
+        if (request == reminderRequest_ && notificationsSwitch_->isOn())
+            reminderPermissionAnswered(answer);
+    });
+}
+
+void SettingsTableViewController::reminderPermissionAnswered(ReminderPermission::Answer answer)
+{
+    if (answer != ReminderPermission::Answer::granted) {
+        notificationsSwitch_->setOn(false, true);
+        ReminderPermission::showUnavailable(*this, answer, localized("The reminder stays off."),
+            { { localized("OK"), AlertController::Action::Style::defaultStyle, {} } });
+        return;
+    }
     VelkUserDefaults settings;
     // A switch that is on must mean a reminder: without a chosen time (the onboarding was left with
     // "No thanks") the time the onboarding's picker suggests is taken, and the row says which.
-    if (on && !settings.notificationDate())
+    if (!settings.notificationDate())
         settings.setNotificationDate(
             QDateTime(QDate::currentDate(), OnboardingReminderViewController::suggestedTime()));
-    setNotificationsOn(on);
+    setNotificationsOn(true);
     showReminderTime();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onboarding_settings/ReminderPermission.h"
 #include "ui_kit/TableView.h"
 #include "ui_kit/ViewController.h"
 
@@ -17,7 +18,7 @@ class Switch;
 // The table of the settings screen: the note-naming style, the transposition, the instrument sound,
 // answering on the keyboard and its note names, the practice reminder, and the rows that lead away
 // (themes, review, other apps, support), which it hands to its delegate. Every change is stored at
-// once.
+// once; the reminder is turned on once the desktop says it can show it.
 class SettingsTableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
     Q_OBJECT
 
@@ -83,6 +84,9 @@ protected:
 private:
     void setupCells();
     void showTransposition();
+    // Turns the reminder on where the desktop can show it; elsewhere says why and turns the switch
+    // back off.
+    void reminderPermissionAnswered(ReminderPermission::Answer answer);
     // The reminder row's subtitle: the time of day of the reminder while it is on.
     void showReminderTime();
     // The closed note-names row is out of the keyboard's reach too.
@@ -99,4 +103,5 @@ private:
     Button* plusButton_ = nullptr;
     Button* minusButton_ = nullptr;
     SettingsTableViewControllerDelegate* delegate_ = nullptr;
+    int reminderRequest_ = 0;
 };

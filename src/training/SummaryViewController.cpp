@@ -4,6 +4,7 @@
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
+#include "controls/FittedLabel.h"
 #include "controls/LumoConfettiView.h"
 #include "controls/Star.h"
 #include "controls/TextShadow.h"
@@ -33,9 +34,9 @@ namespace {
 constexpr double tableBottomWithEncouragement = 96;
 constexpr double rowHeight = 44;
 
-QLabel* whiteLabel(const QFont& font, double opacity = 1)
+template <typename Label = QLabel> Label* whiteLabel(const QFont& font, double opacity = 1)
 {
-    auto* label = new QLabel;
+    auto* label = new Label;
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -132,9 +133,9 @@ void SummaryViewController::buildLayout()
     star2_->setObjectName(QStringLiteral("star2"));
     star3_->setObjectName(QStringLiteral("star3"));
 
-    titleLabel_ = whiteLabel(pixelFont("SFCompactText-Semibold", 32));
+    // Praise and consolation carry the user's name, which may be long.
+    titleLabel_ = whiteLabel<FittedLabel>(pixelFont("SFCompactText-Semibold", 32));
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel_->setTextFormat(Qt::PlainText); // praise and consolation carry the user's name
     View::addSubview(root, titleLabel_);
     subtitleLabel_ = whiteLabel(pixelFont("SFCompactText-Medium", 18), 0.85);
     subtitleLabel_->setObjectName(QStringLiteral("subtitleLabel"));
@@ -184,7 +185,6 @@ void SummaryViewController::viewDidLayoutSubviews()
 
     const double titleTop = starsTop + star + 30;
     View::setFrame(titleLabel_, QRectF(left, titleTop, column, 84));
-    fitTitle();
     View::setFrame(subtitleLabel_, QRectF(left, titleTop + 84, column, 26));
 
     constexpr double buttonHeight = 56;
@@ -196,21 +196,6 @@ void SummaryViewController::viewDidLayoutSubviews()
     View::setFrame(tableView_, QRectF(left, tableTop, column, tableBottom - tableTop));
     View::setFrame(
         encouragementLabel_, QRectF(left, tableBottom + 8, column, std::max(0.0, buttonTop - tableBottom - 16)));
-}
-
-void SummaryViewController::fitTitle()
-{
-    // A long name makes a long line: smaller type rather than a clipped third line.
-    QFont font = titleLabel_->font();
-    const QRect room(0, 0, int(View::frame(titleLabel_).width()), int(View::frame(titleLabel_).height()));
-    for (int size = titlePixelSize_; size >= 16; size -= 2) {
-        font.setPixelSize(size);
-        const QRect needed
-            = QFontMetrics(font).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, titleLabel_->text());
-        if (needed.height() <= room.height() && needed.width() <= room.width())
-            break;
-    }
-    titleLabel_->setFont(font);
 }
 
 void SummaryViewController::hideSubviews()
@@ -254,7 +239,6 @@ void SummaryViewController::setupLabels()
         QFont font = titleLabel_->font();
         font.setPixelSize(60);
         titleLabel_->setFont(font);
-        titlePixelSize_ = 60;
         titleLabel_->setText(percentText(result.overallPercentage));
         subtitleLabel_->setText(localized("Overall Score"));
         tableViewBottomConstraint_->setConstant(20);

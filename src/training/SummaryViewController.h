@@ -62,7 +62,6 @@ protected:
 
 private:
     void buildLayout();
-    void fitTitle();
     void hideSubviews();
     void offsetSubviews();
     void setupBackground();
@@ -88,8 +87,6 @@ private:
     VisualEffectView* visualEffectView_ = nullptr;
     QWidget* darkView_ = nullptr;
     LumoConfettiView* confettiView_ = nullptr;
-    // The title's type size before it is made smaller to fit.
-    int titlePixelSize_ = 32;
     // The button leaves or replays once, however often it is clicked meanwhile.
     bool buttonHandled_ = false;
 };

@@ -548,11 +548,29 @@ private slots:
         advance(0.5);
         QCOMPARE(table->soundLabel()->text(), QStringLiteral("Guitar"));
         QVERIFY(!DesktopServices::recorded().haptics.empty());
-        // The reminder left out in the onboarding is turned on here, at the time it would have had.
+        // The reminder left out in the onboarding: still no notification service, so the switch says
+        // why and goes back off; once a service answers, it turns on at the time it would have had.
         showRow(table->tableView(), { 0, SettingsTableViewController::notificationsRow });
+        tap(table->notificationsSwitch());
+        QVERIFY(runUntil(
+            [&] {
+                settle();
+                return qobject_cast<AlertController*>(top()) != nullptr;
+            },
+            10));
+        QVERIFY(qobject_cast<AlertController*>(top())->message().contains(
+            QStringLiteral("No notification service answered")));
+        advance(1);
+        QVERIFY(!table->notificationsSwitch()->isOn());
+        QVERIFY(LocalNotificationCenter::current().pendingNotificationRequests().isEmpty());
+        QTest::keyClick(top()->view(), Qt::Key_Return);
+        advance(1);
+        QCOMPARE(top(), static_cast<ViewController*>(settings));
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(true);
         tap(table->notificationsSwitch());
         advance(0.5);
         settle();
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(std::nullopt);
         const QList<NotificationRequest> pending = LocalNotificationCenter::current().pendingNotificationRequests();
         QCOMPARE(pending.size(), 1);
         QCOMPARE(QTime(pending.first().hour, pending.first().minute), QTime(18, 0));

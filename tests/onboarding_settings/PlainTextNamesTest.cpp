@@ -5,6 +5,7 @@
 #include "ScreenFixtures.h"
 
 #include "TemporarySettings.h"
+#include "controls/FittedLabel.h"
 #include "controls/TextShadow.h"
 #include "onboarding_settings/OnboardingNameLabelViewController.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
@@ -32,10 +33,11 @@ QImage shown(QLabel* label)
     return whole.copy(rect);
 }
 
-// The label's text drawn as plain text by a twin in its place: what the user must see.
+// The label's text drawn as plain text by a twin of its kind in its place: what the user must see.
 QImage shownAsText(QLabel* label)
 {
-    auto* twin = new QLabel(label->parentWidget());
+    QLabel* twin = qobject_cast<FittedLabel*>(label) ? new FittedLabel(label->parentWidget())
+                                                     : new QLabel(label->parentWidget());
     twin->setTextFormat(Qt::PlainText);
     twin->setFont(label->font());
     twin->setStyleSheet(label->styleSheet());

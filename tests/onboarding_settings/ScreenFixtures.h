@@ -132,7 +132,7 @@ public:
 
 // The settings screen as the user reaches it: the main screen at the root of a window, and the
 // settings opened from the mode screen's button, on the virtual clock with settings, data and
-// notifications of their own and the desktop services only recorded.
+// notifications of their own, the desktop services only recorded and reminders granted.
 class SettingsFixture {
 public:
     SettingsFixture()
@@ -148,6 +148,7 @@ public:
         notificationCenter().removeAllPendingNotificationRequests();
         notificationCenter().removeAllDeliveredNotifications();
         notificationCenter().setNotificationsAllowed(true);
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(true);
     }
 
     ~SettingsFixture()
@@ -157,6 +158,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DesktopServices::setCanSendMailForTesting(std::nullopt);
         DesktopServices::setCanOpenLinksForTesting(std::nullopt);
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(std::nullopt);
     }
 
     // The alert the screen on top shows, if any.

@@ -194,6 +194,76 @@ private slots:
         QVERIFY(fixture.notifications.deliveredNotifications().isEmpty());
     }
 
+    // Where the desktop cannot show a reminder, the switch says why in the onboarding's alert and goes
+    // back off: nothing stored as on, no reminder pending, no time promised in the row. A time chosen
+    // in the onboarding earlier stays for a later try.
+    void reminderSwitchSaysWhyWhereNoReminderCanBeShown_data()
+    {
+        QTest::addColumn<bool>("noService");
+        QTest::addColumn<bool>("timeChosenEarlier");
+        QTest::addColumn<QString>("cause");
+        const QString noService = QStringLiteral("No notification service answered on this desktop");
+        const QString refused = QStringLiteral("The desktop refused Velk's reminders.");
+        QTest::newRow("no notification service") << true << false << noService;
+        QTest::newRow("no notification service, a time chosen earlier") << true << true << noService;
+        QTest::newRow("refused") << false << false << refused;
+        QTest::newRow("refused, a time chosen earlier") << false << true << refused;
+    }
+    void reminderSwitchSaysWhyWhereNoReminderCanBeShown()
+    {
+        QFETCH(bool, noService);
+        QFETCH(bool, timeChosenEarlier);
+        QFETCH(QString, cause);
+        SettingsFixture fixture;
+        const QDateTime chosen(QDate(2024, 3, 1), QTime(7, 30));
+        if (timeChosenEarlier)
+            VelkUserDefaults().setNotificationDate(chosen);
+        LocalNotificationCenter::setAuthorizationAnswerForTesting(
+            false, noService ? std::optional(LocalNotificationCenter::noServiceError()) : std::nullopt);
+        fixture.open();
+        Switch* reminders = fixture.table()->notificationsSwitch();
+        QLabel* detail = fixture.table()->cell(Row::notificationsRow)->findChild<QLabel*>(QStringLiteral("rowDetail"));
+        QVERIFY(detail);
+        OnboardingFixture::tap(reminders);
+        TemporaryDataDirectory::settle();
+        SettingsFixture::advance(1);
+
+        AlertController* alert = fixture.alert();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QStringLiteral("Reminders Unavailable"));
+        QVERIFY2(alert->message().startsWith(cause), qPrintable(alert->message()));
+        QVERIFY(!reminders->isOn());
+        QVERIFY(!fixture.settings.defaults().boolean(QStringLiteral("notificationsOn")));
+        QVERIFY(fixture.notifications.pendingNotificationRequests().isEmpty());
+        QVERIFY(detail->isHidden());
+        QCOMPARE(VelkUserDefaults().notificationDate(), timeChosenEarlier ? std::optional(chosen) : std::nullopt);
+
+        // Return closes the alert on the settings as they were.
+        QTest::keyClick(alert->view(), Qt::Key_Return);
+        SettingsFixture::advance(1);
+        QCOMPARE(fixture.top(), fixture.settingsScreen());
+        QVERIFY(!reminders->isOn());
+        QVERIFY(!fixture.settings.defaults().boolean(QStringLiteral("notificationsOn")));
+        QVERIFY(fixture.notifications.pendingNotificationRequests().isEmpty());
+    }
+
+    // Switched off again before the desktop answered, the switch stays off whatever the answer.
+    void anAnswerAfterTheSwitchWentOffAgainTurnsNothingOn()
+    {
+        SettingsFixture fixture;
+        VelkUserDefaults().setNotificationDate(QDateTime(QDate(2024, 3, 1), QTime(7, 30)));
+        fixture.open();
+        Switch* reminders = fixture.table()->notificationsSwitch();
+        OnboardingFixture::tap(reminders);
+        OnboardingFixture::tap(reminders);
+        TemporaryDataDirectory::settle();
+        SettingsFixture::advance(1);
+        QVERIFY(!fixture.alert());
+        QVERIFY(!reminders->isOn());
+        QVERIFY(!fixture.settings.defaults().boolean(QStringLiteral("notificationsOn")));
+        QVERIFY(fixture.notifications.pendingNotificationRequests().isEmpty());
+    }
+
     // After "No thanks" in the onboarding no time is stored: the switch takes the time the onboarding
     // suggests, schedules it and says when in the row.
     void reminderSwitchWithoutATimeTakesTheSuggestedTime()

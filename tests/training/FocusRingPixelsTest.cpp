@@ -1,5 +1,6 @@
 #include "MenuFixture.h"
 
+#include "controls/Waveform.h"
 #include "training/GameScreenLayout.h"
 #include "training/GameViewController.h"
 #include "ui_kit/FocusRing.h"
@@ -24,6 +25,16 @@ bool nearRingColour(QRgb pixel)
         < 60;
 }
 
+// A practice game of intervals, started from its options past the sound check.
+GameViewController* startGame(MenuFixture& f)
+{
+    f.settings.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
+    PracticeOptionsViewController* options = f.openPractice(TrainingMode::intervals);
+    MenuFixture::tap(options->startButton());
+    MenuFixture::advance(2);
+    return qobject_cast<GameViewController*>(f.top());
+}
+
 }
 
 // Every control that takes the keyboard focus shows the ring round itself while it has it, on the
@@ -44,12 +55,12 @@ private slots:
         QTest::newRow("back arrow of the practice options") << std::function<QWidget*(MenuFixture&)>(
             [](MenuFixture& f) { return f.openPractice(TrainingMode::intervals)->backButton(); });
         QTest::newRow("pause button") << std::function<QWidget*(MenuFixture&)>([](MenuFixture& f) -> QWidget* {
-            f.settings.defaults().set(QStringLiteral("hasPlayedGameSinceLaunch"), true);
-            PracticeOptionsViewController* options = f.openPractice(TrainingMode::intervals);
-            MenuFixture::tap(options->startButton());
-            MenuFixture::advance(2);
-            auto* game = qobject_cast<GameViewController*>(f.top());
+            GameViewController* game = startGame(f);
             return game ? game->ui().pauseButton : nullptr;
+        });
+        QTest::newRow("the wave of the game") << std::function<QWidget*(MenuFixture&)>([](MenuFixture& f) -> QWidget* {
+            GameViewController* game = startGame(f);
+            return game ? game->ui().waveform : nullptr;
         });
     }
 

@@ -13,6 +13,7 @@
 #include "training/GameResultReceiver.h"
 #include "training/PauseViewController.h"
 #include "ui_kit/DesktopServices.h"
+#include "ui_kit/FocusRing.h"
 #include "ui_kit/ImageHelpers.h"
 #include "ui_kit/ImageView.h"
 #include "ui_kit/LayoutConstraint.h"
@@ -70,6 +71,41 @@ PauseViewController* pauseScreen(GameViewController* game)
 QList<GameResult> storedResults(TrainingMode mode = TrainingMode::solvane)
 {
     return DataManager::shared().gameResults(mode);
+}
+
+// A click as the user makes it, through the window at the middle of the widget: it reaches whatever
+// takes clicks there, so a faded-out or shut-off wave lets it through.
+void tapThroughWindow(QWidget* widget)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint point = widget->mapTo(widget->window(), widget->rect().center());
+    QTest::mousePress(window, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, point);
+}
+
+// Tab, as often as it takes, until the widget has the keyboard focus; false when it never comes.
+bool tabTo(Window& window, QWidget* widget)
+{
+    for (int step = 0; step < 60 && window.focusWidget() != widget; ++step)
+        QTest::keyClick(&window, Qt::Key_Tab);
+    return window.focusWidget() == widget;
+}
+
+// What the sampler was told to start and stop while `action` ran and the next 4 s passed.
+struct Played {
+    QList<int> started;
+    QList<int> stopped;
+    bool operator==(const Played&) const = default;
+};
+
+Played played(GameFixture& f, const std::function<void()>& action)
+{
+    const auto ons = f.sampler->noteOns.size();
+    const auto offs = f.sampler->noteOffs.size();
+    action();
+    GameFixture::advance(4);
+    return { RecordingSampler::numbers({ f.sampler->noteOns.begin() + qsizetype(ons), f.sampler->noteOns.end() }),
+        RecordingSampler::numbers({ f.sampler->noteOffs.begin() + qsizetype(offs), f.sampler->noteOffs.end() }) };
 }
 
 }
@@ -595,6 +631,95 @@ private slots:
         QVERIFY(!game->playingReferencePitch());
         QCOMPARE(View::alpha(ui.referencePitchLabel), 0.0);
         QCOMPARE_MOMENT(advanceUntil([&] { return !haptics().empty(); }, 5), continued + 4.5);
+    }
+
+    // Tab reaches the wave, which shows the ring; Space and Return then replay exactly as a tap on the
+    // wave does, the question while it is asked and the reference pitch while it waits for Continue.
+    void theFocusedWaveReplaysWithSpaceOrReturn_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("reference");
+        QTest::newRow("Space, the question") << int(Qt::Key_Space) << false;
+        QTest::newRow("Return, the question") << int(Qt::Key_Return) << false;
+        QTest::newRow("Space, the reference pitch") << int(Qt::Key_Space) << true;
+        QTest::newRow("Return, the reference pitch") << int(Qt::Key_Return) << true;
+    }
+    void theFocusedWaveReplaysWithSpaceOrReturn()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, reference);
+        GameFixture f;
+        GameViewController* game
+            = f.open(learningDay({ noteQuestion(Note::e, reference ? Note::c : Note::none) }, 3, -1));
+        f.advance(4);
+        QCOMPARE(game->playingReferencePitch(), reference);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        Waveform* wave = game->ui().waveform;
+        QVERIFY(tabTo(f.window, wave));
+        QVERIFY(wave->focusRing()->isVisible());
+        QCOMPARE(wave->focusRing()->geometry(), wave->rect());
+
+        const Played tapped = played(f, [&] { tapThroughWindow(wave); });
+        QCOMPARE(tapped.started, QList<int> { reference ? 60 : 64 });
+        const Played pressed = played(f, [&] { QTest::keyClick(f.window.focusWidget(), Qt::Key(key)); });
+        QCOMPARE(pressed, tapped);
+        QVERIFY(wave->hasFocus());
+        // Still waiting for Continue, or for the answer.
+        QCOMPARE(game->playingReferencePitch(), reference);
+        QCOMPARE(game->gameManager()->questionNumber, 1);
+
+        // Held down, the key asks once.
+        const Played held = played(f, [&] {
+            QTest::keyPress(wave, Qt::Key(key));
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(wave, &repeat);
+            QTest::keyRelease(wave, Qt::Key(key));
+        });
+        QCOMPARE(held, tapped);
+    }
+
+    // Between an answer and the next question a tap on the wave replays nothing, and neither do
+    // Space and Return on the focused wave: not while the answer's colour shows, nor while the right
+    // answer stands in the wave's place.
+    void theWaveReplaysNothingWhileATapWouldNot_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("Space after a right answer") << int(Qt::Key_Space) << true;
+        QTest::newRow("Return after a right answer") << int(Qt::Key_Return) << true;
+        QTest::newRow("Space after a wrong answer") << int(Qt::Key_Space) << false;
+        QTest::newRow("Return after a wrong answer") << int(Qt::Key_Return) << false;
+    }
+    void theWaveReplaysNothingWhileATapWouldNot()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, right);
+        GameFixture f;
+        GameViewController* game = f.open(learningDay({ noteQuestion(Note::c), noteQuestion(Note::e) }, 3, -1));
+        f.advance(4);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        Waveform* wave = game->ui().waveform;
+        QVERIFY(tabTo(f.window, wave));
+        const auto askedBefore = f.sampler->noteOns.size();
+        f.clickAnswer(right ? f.rightAnswer() : f.wrongAnswer());
+        // Into the feedback: the colour flashes at once, a wrong answer's text replaces the wave by 0.9 s.
+        f.advance(right ? 0.3 : 1.0);
+        const auto before = f.sampler->noteOns.size();
+        QCOMPARE(before, askedBefore);
+        tapThroughWindow(wave);
+        QCOMPARE(f.sampler->noteOns.size(), before);
+        QTest::keyClick(wave, Qt::Key(key));
+        QCOMPARE(f.sampler->noteOns.size(), before);
+        QVERIFY(wave->hasFocus());
+
+        // The next question comes as it would have, and the wave answers the keys again.
+        QVERIFY(advanceUntil([&] { return f.sampler->noteOns.size() > before; }, 3));
+        QCOMPARE(f.sampler->noteOns.size(), before + 1);
+        QVERIFY(advanceUntil([&] { return View::isUserInteractionEnabled(wave); }, 3));
+        QTest::keyClick(wave, Qt::Key(key));
+        QCOMPARE(f.sampler->noteOns.size(), before + 2);
     }
 
     void resumingDuringTheReferenceStepPlaysTheQuestion()

@@ -4,6 +4,7 @@
 #include "controls/AccidentalLabel.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
+#include "controls/FittedLabel.h"
 #include "controls/LumoConfettiView.h"
 #include "controls/Star.h"
 #include "platform/Scheduler.h"
@@ -125,11 +126,13 @@ private slots:
         settings_.defaults().set("name", "Maximiliane Wilhelmina Alexandrina von Hohenzollern-Sigmaringen");
         auto* summary = show(makeResult(2, 0.3f));
         qputenv("LC_ALL", "de_DE.UTF-8");
-        QLabel* title = summary->titleLabel();
+        auto* title = qobject_cast<FittedLabel*>(summary->titleLabel());
+        QVERIFY(title);
         QVERIFY(title->text().contains("Hohenzollern"));
-        QVERIFY(title->font().pixelSize() < 32);
+        QCOMPARE(title->font().pixelSize(), 32);
+        QVERIFY(title->fittedFont().pixelSize() < 32);
         const QRect needed
-            = QFontMetrics(title->font())
+            = QFontMetrics(title->fittedFont())
                   .boundingRect(QRect(QPoint(), title->size()), Qt::AlignCenter | Qt::TextWordWrap, title->text());
         QVERIFY(needed.height() <= title->height());
     }

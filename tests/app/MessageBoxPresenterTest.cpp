@@ -1,4 +1,5 @@
 #include "app/MessageBoxPresenter.h"
+#include "HangGuard.h"
 #include "persistence/DataManager.h"
 #include "platform/Bundle.h"
 #include "platform/Database.h"
@@ -75,14 +76,14 @@ private slots:
         QWidget window;
         window.resize(414, 736);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         MessageBoxPresenter::install();
 
         static_cast<void>(Database::openDefault(DataManager::schema()));
         QCoreApplication::sendPostedEvents();
         QMessageBox* box = shownBox();
         QVERIFY(box);
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, hangGuardMilliseconds));
         const QStringList kept = QDir(data.path()).entryList({ QStringLiteral("default.sqlite.damaged-*") });
         QCOMPARE(kept.size(), 1);
         QVERIFY2(box->text().contains(QDir::toNativeSeparators(data.filePath(kept.first()))), qPrintable(box->text()));
@@ -113,7 +114,7 @@ private slots:
         QWidget window;
         window.resize(414, 736);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         MessageBoxPresenter::install();
 
         UserDefaults settings(path);
@@ -168,15 +169,15 @@ private slots:
         velk.setReadChannel(QProcess::StandardError);
         velk.start(QStringLiteral(VELK_EXECUTABLE));
         QByteArray said;
-        while (!said.contains("velk: ") && velk.waitForReadyRead(30000))
+        while (!said.contains("velk: ") && velk.waitForReadyRead(hangGuardMilliseconds))
             said += velk.readAllStandardError();
         QVERIFY2(said.contains("velk: installation error: missing resource"), said.constData());
         // The box comes up on the screen, and the program waits for it.
         QTRY_VERIFY_WITH_TIMEOUT(
-            changedPixels(before, screenPicture()) > 5000 || velk.state() != QProcess::Running, 20000);
+            changedPixels(before, screenPicture()) > 5000 || velk.state() != QProcess::Running, hangGuardMilliseconds);
         QCOMPARE(velk.state(), QProcess::Running);
         velk.terminate();
-        QVERIFY(velk.waitForFinished(30000));
+        QVERIFY(velk.waitForFinished(hangGuardMilliseconds));
     }
 };
 

@@ -1,3 +1,5 @@
+#include "HangGuard.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,7 +27,7 @@ class VelkInstallTest final : public QObject {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
-        if (!process.waitForFinished(120000))
+        if (!process.waitForFinished(hangGuardMilliseconds))
             return { -1, {}, QStringLiteral("%1 did not finish").arg(program) };
         return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAllStandardOutput()),

@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "HangGuard.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -40,7 +41,7 @@ private slots:
         std::atomic<bool> answered { false };
         // The first answers on its event loop, so the later start asks from a thread of its own.
         std::thread asking([&] { answered = later.activateRunningInstance(); });
-        QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, hangGuardMilliseconds);
         asking.join();
         QVERIFY(answered);
     }
@@ -72,7 +73,7 @@ private slots:
         QTemporaryDir config;
         QProcess first;
         startVelk(first, data, config);
-        QVERIFY(first.waitForStarted());
+        QVERIFY(first.waitForStarted(hangGuardMilliseconds));
         // Running once its first sync is through.
         QByteArray output;
         while (!output.contains("Finished fetching new records!")) {
@@ -83,7 +84,7 @@ private slots:
 
         QProcess second;
         startVelk(second, data, config);
-        QVERIFY(second.waitForFinished(20000));
+        QVERIFY(second.waitForFinished(hangGuardMilliseconds));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         const QString said = QString::fromUtf8(second.readAllStandardError());
         QVERIFY2(second.exitCode() == 0, qPrintable(said));

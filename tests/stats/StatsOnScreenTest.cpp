@@ -1,4 +1,5 @@
 #include "../persistence/TemporaryDataDirectory.h"
+#include "HangGuard.h"
 #include "StatsHistory.h"
 #include "TemporarySettings.h"
 
@@ -71,7 +72,7 @@ private slots:
         window.setRootViewController(
             Storyboard::named(QStringLiteral("Main")).instantiateViewController(QStringLiteral("main")));
         window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         auto* tabs = qobject_cast<TabBarController*>(window.rootViewController());
         auto* stats = qobject_cast<StatsViewController*>(tabs->viewControllers().at(1));
         QVERIFY(stats);
@@ -90,7 +91,7 @@ private slots:
                 Scheduler::main().advance(0.02);
                 QCoreApplication::processEvents();
             }
-            QTRY_COMPARE(window.size(), size);
+            QTRY_COMPARE_WITH_TIMEOUT(window.size(), size, hangGuardMilliseconds);
             tabs->setSelectedIndex(1);
             Scheduler::main().advance(1);
             checkChips(window, *stats);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -53,6 +54,14 @@ public:
 private:
     std::function<void(QMessageBox*)> shown_;
 };
+
+// The text a label shows, as its reader has it: markup read as such is gone from it.
+QString shownText(QLabel* label)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSelection(0, int(label->text().size()));
+    return label->selectedText();
+}
 
 QImage screenPicture() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
@@ -128,6 +137,33 @@ private slots:
             box->text().contains(QDir::toNativeSeparators(config.filePath(kept.first()))), qPrintable(box->text()));
         box->close();
         setMessagePresenter({});
+    }
+
+    // A folder's name may hold what would read as markup; the box shows it as it is.
+    void markupInAPathIsShownAsItIs_data()
+    {
+        QTest::addColumn<bool>("fatal");
+        QTest::newRow("notice") << false;
+        QTest::newRow("stop") << true;
+    }
+    void markupInAPathIsShownAsItIs()
+    {
+        QFETCH(bool, fatal);
+        const QString path = QStringLiteral("/home/<b>x</b>/a &amp; b/default.sqlite");
+        QStringList shown;
+        ShowWatcher watcher([&](QMessageBox* box) {
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text().contains(path))
+                    shown.append(shownText(label));
+            }
+            QMetaObject::invokeMethod(
+                box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+        });
+        qApp->installEventFilter(&watcher);
+        MessageBoxPresenter::present(QStringLiteral("the database %1 is read-only").arg(path), fatal);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !shownBox(), hangGuardMilliseconds);
+        qApp->removeEventFilter(&watcher);
+        QCOMPARE(shown, QStringList { QStringLiteral("The database %1 is read-only").arg(path) });
     }
 
     void stopBoxHoldsTheProgramsOwnWorkUntilItIsAnswered()

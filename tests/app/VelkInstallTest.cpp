@@ -53,7 +53,9 @@ class VelkInstallTest final : public QObject {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
         environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
-        return execute(program, { QStringLiteral("--print-root-screen") }, environment);
+        // A picture of the window needs the resources: the fonts, the images and the curriculum.
+        return execute(program, { QStringLiteral("--screenshot"), data.filePath(QStringLiteral("window.png")) },
+            environment);
     }
 
     static QStringList filesBelow(const QString& folder)
@@ -162,7 +164,7 @@ private slots:
         }
         const Run run = startInstalled(program);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.out.contains(QStringLiteral("root screen: ")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("saved ")), qPrintable(run.out));
     }
 
     void installedProgramWithoutItsBundleSaysSo()

@@ -31,13 +31,17 @@ bool AppDelegate::didFinishLaunchingWithOptions()
     return true;
 }
 
+QString AppDelegate::rootScreenIdentifier()
+{
+    return UserDefaults::standard().boolean(QStringLiteral("hasSeenTutorial")) ? QStringLiteral("main")
+                                                                               : QStringLiteral("confetti");
+}
+
 void AppDelegate::setupRootViewController()
 {
-    const bool hasSeenTutorial = UserDefaults::standard().boolean(QStringLiteral("hasSeenTutorial"));
-    Storyboard& storyboard = Storyboard::named(QStringLiteral("Main"));
-    const QString identifier = hasSeenTutorial ? QStringLiteral("main") : QStringLiteral("confetti");
+    const QString identifier = rootScreenIdentifier();
     if (!window_)
         return;
-    window_->setRootViewController(storyboard.instantiateViewController(identifier));
+    window_->setRootViewController(Storyboard::named(QStringLiteral("Main")).instantiateViewController(identifier));
     window_->makeKeyAndVisible();
 }

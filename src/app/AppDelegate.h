@@ -18,6 +18,9 @@ public:
     [[nodiscard]] Window* window() const { return window_; }
     void setWindow(Window* window) { window_ = window; }
 
+    // The storyboard identifier of the first screen, from the settings.
+    [[nodiscard]] static QString rootScreenIdentifier();
+
     bool didFinishLaunchingWithOptions();
     void setupRootViewController();
 

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationActivation.h"
 #include "app/CommandLine.h"
+#include "app/DisplayConnection.h"
 #include "app/FirstFrame.h"
 #include "app/MainStoryboard.h"
 #include "app/MessageBoxPresenter.h"
@@ -70,6 +71,18 @@ private:
     std::thread thread_;
 };
 
+// The first screen follows from the settings alone: naming it needs no display, and no window is made.
+int printRootScreen(std::optional<int> themeIndex)
+{
+    if (themeIndex)
+        UserDefaults::standard().set(QStringLiteral("themeIndex"), *themeIndex);
+    Storyboard& storyboard = Storyboard::named(QStringLiteral("Main"));
+    registerShellScreens(storyboard);
+    const QString root = AppDelegate::rootScreenIdentifier();
+    std::printf("root screen: %s\n", storyboard.hasViewController(root) ? qPrintable(root) : "none");
+    std::fflush(stdout);
+    return 0;
+}
 }
 
 int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& makeDelegate)
@@ -81,6 +94,8 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     if (!reading.run)
         return reading.exitCode;
     const CommandLine& options = *reading.run;
+    if (options.printRootScreen)
+        return printRootScreen(options.themeIndex);
 
     // Qt keeps the arguments it is given for as long as the application object lives.
     std::vector<QByteArray> applicationArguments;
@@ -92,7 +107,9 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     applicationArgv.push_back(nullptr);
     int applicationArgc = int(applicationArguments.size());
     FontConfigurationReader fontConfiguration;
+    DisplayConnection displayConnection;
     QApplication application(applicationArgc, applicationArgv.data());
+    displayConnection.established();
     prepareFirstScreenImages(mainScreenImageNames());
     // The first label of the window starts the accessibility bridge, which waits for the session
     // bus (and where there is none, for an attempt to launch one): connected here, beside the
@@ -101,9 +118,9 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
     QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
     // Ties the window to the installed desktop entry (its name and icon in docks and task switchers).
     QGuiApplication::setDesktopFileName(QStringLiteral("velk"));
-    // A stop or a notice is shown in a box where there is a display, except in the runs that end
-    // on their own (a screenshot, the root screen's name), which nobody is there to answer.
-    if (!options.printRootScreen && !options.screenshotFile)
+    // A stop or a notice is shown in a box where there is a display, except in a run that ends on
+    // its own (a screenshot), which nobody is there to answer.
+    if (!options.screenshotFile)
         MessageBoxPresenter::install();
 
     // One velk per data folder: a later start brings the running window forward and ends, or, when
@@ -132,12 +149,6 @@ int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& 
         window.activateWindow();
     });
 
-    if (options.printRootScreen) {
-        const ViewController* root = window.rootViewController();
-        std::printf("root screen: %s\n", root ? qPrintable(root->storyboardIdentifier()) : "none");
-        std::fflush(stdout);
-        return 0;
-    }
     if (options.screenshotFile) {
         const QString file = *options.screenshotFile;
         Scheduler::main().after(screenshotDelay, [&window, file] {

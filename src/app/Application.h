@@ -42,8 +42,8 @@ private:
 // and runs the event loop until the window closes. Returns the loop's exit code.
 //
 // The command line is read first (see CommandLine): --help, --version and a usage error end the run
-// there, without a display. Options: --screenshot FILE grabs the window into a PNG once the first screen has settled
-// and quits;
-// --print-root-screen prints the storyboard identifier of the root screen and quits; --theme N stores
-// N as "themeIndex" before launch (for screenshots in a scratch settings folder).
+// there, and --print-root-screen prints the storyboard identifier of the root screen and quits, all
+// without a display. --screenshot FILE grabs the window into a PNG once the first screen has settled
+// and quits; --theme N stores N as "themeIndex" before launch (for screenshots in a scratch settings
+// folder). Where no display can be reached, the run ends with one line on stderr and exit status 1.
 int applicationMain(int argc, char** argv, const std::function<AppDelegate*()>& makeDelegate);

@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
@@ -59,6 +60,15 @@ private:
     QPointer<QMessageBox> box_;
 };
 
+// Everything a box says is plain text: a path or a cause can hold what would otherwise be read as
+// markup ("<b>" in a folder's name), and is shown as it is.
+void showAsPlainText(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+
 QWidget* programWindow()
 {
     if (QWidget* active = QApplication::activeWindow())
@@ -82,12 +92,14 @@ void MessageBoxPresenter::present(const QString& message, bool fatal)
         auto* box = new QMessageBox(
             QMessageBox::Warning, QStringLiteral("velk"), sentence(message), QMessageBox::Ok, programWindow());
         box->setAttribute(Qt::WA_DeleteOnClose);
+        showAsPlainText(*box);
         box->show();
         return;
     }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("velk"), QStringLiteral("velk has to stop."), QMessageBox::Ok,
         programWindow());
     box.setInformativeText(sentence(message));
+    showAsPlainText(box);
     StopFilter filter(&box);
     qApp->installEventFilter(&filter);
     box.exec();

@@ -436,6 +436,10 @@ void LayerEffect::draw(QPainter* painter)
         return;
     }
     const QRectF bounds = QRectF(QPointF(0, 0), QSizeF(l.view_->size()));
+    // A view of no size (a row closed to nothing) shows nothing, its shadow included; Qt still asks
+    // for it while its shadow's margin reaches into what it repaints.
+    if (bounds.isEmpty())
+        return;
     QPoint offset;
     const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     const double dpr = content.devicePixelRatio();

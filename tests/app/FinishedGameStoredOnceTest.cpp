@@ -1,5 +1,6 @@
 #include "../persistence/HistoryCheck.h"
 #include "../training/GameFixture.h"
+#include "HangGuard.h"
 #include "controls/ColoredButton.h"
 #include "persistence/DataManager.h"
 #include "training/GameResultReceiver.h"
@@ -102,11 +103,11 @@ private slots:
         QTemporaryDir data;
         QProcess player;
         player.start(QStringLiteral(FINISHING_GAME), { data.path(), ending });
-        QVERIFY(player.waitForReadyRead(30000));
+        QVERIFY(player.waitForReadyRead(hangGuardMilliseconds));
         QCOMPARE(player.readLine(), QByteArray("in the gap\n"));
         if (signal != 0)
             ::kill(static_cast<pid_t>(player.processId()), signal);
-        QVERIFY(player.waitForFinished(30000));
+        QVERIFY(player.waitForFinished(hangGuardMilliseconds));
 
         qputenv("VELK_DATA_DIR", data.path().toUtf8());
         const QList<GameResult> stored = storedResults();

@@ -1,5 +1,6 @@
 #include "app/FirstFrame.h"
 #include "../persistence/TemporaryDataDirectory.h"
+#include "HangGuard.h"
 #include "TemporarySettings.h"
 #include "app/AppDelegate.h"
 #include "app/Application.h"
@@ -7,6 +8,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -40,6 +43,26 @@ private:
     const bool& active_;
 };
 
+// Reads, at the first paint of a window, which libraries the process has loaded.
+class LibrariesAtFirstPaint final : public QObject {
+public:
+    LibrariesAtFirstPaint() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LibrariesAtFirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    std::optional<QByteArray> maps;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->isWindow() && !maps) {
+            QFile file(QStringLiteral("/proc/self/maps"));
+            maps = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+        return false;
+    }
+};
+
 }
 
 // What start-up leaves until the window's first frame is on the screen, and that it comes then.
@@ -59,7 +82,7 @@ private slots:
         QVERIFY(ran.isEmpty());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(ran, (QStringList { "managers", "activation" }));
+        QTRY_COMPARE_WITH_TIMEOUT(ran, (QStringList { "managers", "activation" }), hangGuardMilliseconds);
         // Once the moment has passed, a step runs at once.
         FirstFrame::after(&window, &window, [&] { ran << "late"; });
         QCOMPARE(ran.last(), QStringLiteral("late"));
@@ -88,8 +111,7 @@ private slots:
         }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
-        QVERIFY(FirstFrame::hasPassed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(FirstFrame::hasPassed(&window), hangGuardMilliseconds);
         QVERIFY(!ran);
     }
 
@@ -110,7 +132,7 @@ private slots:
         {
             LaunchedApplication launched(std::make_unique<AppDelegate>());
             QVERIFY(QTest::qWaitForWindowExposed(&launched.window()));
-            QTRY_VERIFY(active);
+            QTRY_VERIFY_WITH_TIMEOUT(active, hangGuardMilliseconds);
             QVERIFY(watcher.activeAtFirstPaint.has_value());
             QCOMPARE(*watcher.activeAtFirstPaint, false);
             TemporaryDataDirectory::settle();
@@ -118,6 +140,41 @@ private slots:
         }
         NotificationCenter::defaultCenter().removeObserver(token);
     }
+
+    // Up to its first paint a start loads neither the sound server's client library nor the network
+    // library, with the dozen libraries each brings: the sound is prepared later, and the running
+    // velk is reached over a plain local socket. Looked at in a process of its own, which has loaded
+    // nothing else before.
+    void theFirstFrameComesWithoutTheSoundAndNetworkLibraries()
+    {
+        if (qEnvironmentVariableIsSet(freshProcess)) {
+            TemporarySettings settings;
+            TemporaryDataDirectory data;
+            settings.defaults().set(QStringLiteral("hasSeenTutorial"), true);
+            // The virtual clock holds back what comes on a timer (the sound, a second on).
+            Scheduler::main().useVirtualClock();
+            LibrariesAtFirstPaint watcher;
+            LaunchedApplication launched(std::make_unique<AppDelegate>());
+            QTRY_VERIFY_WITH_TIMEOUT(watcher.maps.has_value(), hangGuardMilliseconds);
+            const QByteArray loaded = *watcher.maps;
+            QVERIFY2(loaded.contains("libQt6Widgets"), "the process maps name no library");
+            QVERIFY2(!loaded.contains("libpulse"), "the sound server's client library was loaded");
+            QVERIFY2(!loaded.contains("libQt6Network"), "the network library was loaded");
+            return;
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(freshProcess), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("theFirstFrameComesWithoutTheSoundAndNetworkLibraries") });
+        QVERIFY(child.waitForFinished(hangGuardMilliseconds));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+            (child.readAllStandardOutput() + child.readAllStandardError()).constData());
+    }
+
+private:
+    static constexpr const char* freshProcess = "VELK_FIRST_FRAME_FRESH_PROCESS";
 };
 
 QTEST_MAIN(FirstFrameTest)

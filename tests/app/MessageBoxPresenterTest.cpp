@@ -1,4 +1,5 @@
 #include "app/MessageBoxPresenter.h"
+#include "HangGuard.h"
 #include "persistence/DataManager.h"
 #include "platform/Bundle.h"
 #include "platform/Database.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -53,6 +55,14 @@ private:
     std::function<void(QMessageBox*)> shown_;
 };
 
+// The text a label shows, as its reader has it: markup read as such is gone from it.
+QString shownText(QLabel* label)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSelection(0, int(label->text().size()));
+    return label->selectedText();
+}
+
 QImage screenPicture() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 }
@@ -75,14 +85,14 @@ private slots:
         QWidget window;
         window.resize(414, 736);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         MessageBoxPresenter::install();
 
         static_cast<void>(Database::openDefault(DataManager::schema()));
         QCoreApplication::sendPostedEvents();
         QMessageBox* box = shownBox();
         QVERIFY(box);
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, hangGuardMilliseconds));
         const QStringList kept = QDir(data.path()).entryList({ QStringLiteral("default.sqlite.damaged-*") });
         QCOMPARE(kept.size(), 1);
         QVERIFY2(box->text().contains(QDir::toNativeSeparators(data.filePath(kept.first()))), qPrintable(box->text()));
@@ -113,7 +123,7 @@ private slots:
         QWidget window;
         window.resize(414, 736);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         MessageBoxPresenter::install();
 
         UserDefaults settings(path);
@@ -127,6 +137,33 @@ private slots:
             box->text().contains(QDir::toNativeSeparators(config.filePath(kept.first()))), qPrintable(box->text()));
         box->close();
         setMessagePresenter({});
+    }
+
+    // A folder's name may hold what would read as markup; the box shows it as it is.
+    void markupInAPathIsShownAsItIs_data()
+    {
+        QTest::addColumn<bool>("fatal");
+        QTest::newRow("notice") << false;
+        QTest::newRow("stop") << true;
+    }
+    void markupInAPathIsShownAsItIs()
+    {
+        QFETCH(bool, fatal);
+        const QString path = QStringLiteral("/home/<b>x</b>/a &amp; b/default.sqlite");
+        QStringList shown;
+        ShowWatcher watcher([&](QMessageBox* box) {
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text().contains(path))
+                    shown.append(shownText(label));
+            }
+            QMetaObject::invokeMethod(
+                box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+        });
+        qApp->installEventFilter(&watcher);
+        MessageBoxPresenter::present(QStringLiteral("the database %1 is read-only").arg(path), fatal);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !shownBox(), hangGuardMilliseconds);
+        qApp->removeEventFilter(&watcher);
+        QCOMPARE(shown, QStringList { QStringLiteral("The database %1 is read-only").arg(path) });
     }
 
     void stopBoxHoldsTheProgramsOwnWorkUntilItIsAnswered()
@@ -168,15 +205,15 @@ private slots:
         velk.setReadChannel(QProcess::StandardError);
         velk.start(QStringLiteral(VELK_EXECUTABLE));
         QByteArray said;
-        while (!said.contains("velk: ") && velk.waitForReadyRead(30000))
+        while (!said.contains("velk: ") && velk.waitForReadyRead(hangGuardMilliseconds))
             said += velk.readAllStandardError();
         QVERIFY2(said.contains("velk: installation error: missing resource"), said.constData());
         // The box comes up on the screen, and the program waits for it.
         QTRY_VERIFY_WITH_TIMEOUT(
-            changedPixels(before, screenPicture()) > 5000 || velk.state() != QProcess::Running, 20000);
+            changedPixels(before, screenPicture()) > 5000 || velk.state() != QProcess::Running, hangGuardMilliseconds);
         QCOMPARE(velk.state(), QProcess::Running);
         velk.terminate();
-        QVERIFY(velk.waitForFinished(30000));
+        QVERIFY(velk.waitForFinished(hangGuardMilliseconds));
     }
 };
 

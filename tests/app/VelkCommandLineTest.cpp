@@ -1,11 +1,16 @@
+#include "HangGuard.h"
+
+#include "platform/UserDefaults.h"
+
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-// Starts the real program with the command lines a user types in a terminal. Every run but the last
-// has no display at all: the X platform is asked for with no X server to reach, so a run that got as
-// far as the application object would abort instead of answering.
+// Starts the real program with the command lines a user types in a terminal, on a machine without
+// a display: no X server, no Wayland compositor, and no window system asked for, so that Qt would
+// take its default one and find nothing to connect to.
 class VelkCommandLineTest final : public QObject {
     Q_OBJECT
 
@@ -18,29 +23,30 @@ class VelkCommandLineTest final : public QObject {
     QTemporaryDir config_;
     QTemporaryDir data_;
 
-    Run velk(const QStringList& arguments)
+    static Run velk(const QStringList& arguments, const QTemporaryDir& config, const QTemporaryDir& data)
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config_.path());
-        environment.insert(QStringLiteral("VELK_DATA_DIR"), data_.path());
+        for (const char* variable : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE" })
+            environment.remove(QString::fromLatin1(variable));
+        environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
+        environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(VELK_EXECUTABLE), arguments);
-        if (!process.waitForFinished(30000))
+        if (!process.waitForFinished(hangGuardMilliseconds))
             return {};
+        // An abort (Qt's answer to a missing display) is a crash, not an exit code.
         return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAllStandardOutput()),
             QString::fromLocal8Bit(process.readAllStandardError()) };
     }
+    Run velk(const QStringList& arguments) const { return velk(arguments, config_, data_); }
 
-    bool touchedNoFiles() const
+    static bool isEmpty(const QTemporaryDir& folder)
     {
-        const auto entries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
-        return QDir(config_.path()).entryList(entries).isEmpty() && QDir(data_.path()).entryList(entries).isEmpty();
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
     }
+    bool touchedNoFiles() const { return isEmpty(config_) && isEmpty(data_); }
 
 private slots:
     void answersWithoutADisplay_data()
@@ -108,8 +114,63 @@ private slots:
         QVERIFY(touchedNoFiles());
     }
 
+    // The first screen follows from the settings: naming it opens no window, and so needs no display.
+    // Nor does it open the data folder: no database, no lock of a running instance.
+    void printsTheRootScreenWithoutADisplay_data()
+    {
+        QTest::addColumn<QVariant>("hasSeenTutorial");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("first start: the onboarding") << QVariant() << QStringList() << QStringLiteral("confetti");
+        QTest::newRow("tutorial seen") << QVariant(true) << QStringList() << QStringLiteral("main");
+        QTest::newRow("tutorial not finished") << QVariant(false) << QStringList() << QStringLiteral("confetti");
+        QTest::newRow("with a theme, which is stored")
+            << QVariant(true) << QStringList { QStringLiteral("--theme"), QStringLiteral("7") }
+            << QStringLiteral("main");
+    }
+    void printsTheRootScreenWithoutADisplay()
+    {
+        QFETCH(QVariant, hasSeenTutorial);
+        QFETCH(QStringList, options);
+        QFETCH(QString, root);
+        QTemporaryDir config;
+        QTemporaryDir data;
+        const QString settingsFile = config.filePath(QStringLiteral("settings.json"));
+        if (hasSeenTutorial.isValid())
+            UserDefaults(settingsFile).set(QStringLiteral("hasSeenTutorial"), hasSeenTutorial);
+        const Run run = velk(options + QStringList { QStringLiteral("--print-root-screen") }, config, data);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("root screen: %1\n").arg(root));
+        QCOMPARE(run.err, QString());
+        QVERIFY(isEmpty(data));
+        if (!options.isEmpty())
+            QCOMPARE(UserDefaults(settingsFile).integer(QStringLiteral("themeIndex")), 7);
+    }
+
+    // A run that shows a window cannot go on without a display: it says so in one line and ends with
+    // status 1 rather than aborting with the window system's own report.
+    void aRunThatShowsTheWindowSaysInOneLineThatItNeedsADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("plain start") << QStringList();
+        QTest::newRow("--screenshot") << QStringList { QStringLiteral("--screenshot"), QStringLiteral("window.png") };
+        QTest::newRow("--theme") << QStringList { QStringLiteral("--theme"), QStringLiteral("3") };
+    }
+    void aRunThatShowsTheWindowSaysInOneLineThatItNeedsADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir config;
+        QTemporaryDir data;
+        const Run run = velk(arguments, config, data);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("velk: no display")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("DISPLAY is not set")), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+    }
+
     // The window system's own options are not mistakes: Qt receives them and acts on them (here it
-    // is told to draw offscreen, which the environment's X platform could not).
+    // is told to draw offscreen, where the machine has no display to draw on).
     void passesTheWindowSystemOptionsToQt_data()
     {
         QTest::addColumn<QStringList>("platform");
@@ -120,9 +181,13 @@ private slots:
     void passesTheWindowSystemOptionsToQt()
     {
         QFETCH(QStringList, platform);
-        const Run run = velk(platform + QStringList { QStringLiteral("--print-root-screen") });
+        QTemporaryDir config;
+        QTemporaryDir data;
+        const QString picture = data.filePath(QStringLiteral("window.png"));
+        const Run run = velk(platform + QStringList { QStringLiteral("--screenshot"), picture }, config, data);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.out.contains(QStringLiteral("root screen: ")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("saved ")), qPrintable(run.out));
+        QVERIFY(!QImage(picture).isNull());
     }
 };
 

@@ -1,3 +1,5 @@
+#include "HangGuard.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,7 +27,7 @@ class VelkInstallTest final : public QObject {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
-        if (!process.waitForFinished(120000))
+        if (!process.waitForFinished(hangGuardMilliseconds))
             return { -1, {}, QStringLiteral("%1 did not finish").arg(program) };
         return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAllStandardOutput()),
@@ -51,7 +53,9 @@ class VelkInstallTest final : public QObject {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("VELK_CONFIG_DIR"), config.path());
         environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
-        return execute(program, { QStringLiteral("--print-root-screen") }, environment);
+        // A picture of the window needs the resources: the fonts, the images and the curriculum.
+        return execute(program, { QStringLiteral("--screenshot"), data.filePath(QStringLiteral("window.png")) },
+            environment);
     }
 
     static QStringList filesBelow(const QString& folder)
@@ -160,7 +164,7 @@ private slots:
         }
         const Run run = startInstalled(program);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.out.contains(QStringLiteral("root screen: ")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("saved ")), qPrintable(run.out));
     }
 
     void installedProgramWithoutItsBundleSaysSo()

@@ -1,4 +1,5 @@
 #include "controls/BundleFonts.h"
+#include "HangGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,7 +110,7 @@ private slots:
         environment.insert(QStringLiteral("VELK_BUNDLE_DIR"), bundle.path());
         probe.setProcessEnvironment(environment);
         probe.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--register") });
-        QVERIFY(probe.waitForFinished(20000));
+        QVERIFY(probe.waitForFinished(hangGuardMilliseconds));
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QVERIFY(probe.exitCode() != 0);
         QVERIFY(probe.readAllStandardError().contains("VelkSigns-Bold.ttf"));

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "OnScreen.h"
 #include "controls/SineWaveView.h"
 #include "controls/ThemeBackgroundView.h"
@@ -97,8 +98,8 @@ private slots:
         background.move(0, 0);
         plain.move(720, 0);
         plain.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&background));
-        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QVERIFY(QTest::qWaitForWindowExposed(&background, hangGuardMilliseconds));
+        QVERIFY(QTest::qWaitForWindowExposed(&plain, hangGuardMilliseconds));
         settle();
         if (resizedTo.isValid()) {
             background.resize(resizedTo);
@@ -120,7 +121,7 @@ private slots:
         waveform->setGeometry(window.rect());
         waveform->awakeFromNib();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         settle();
         const QImage flat = onScreen(window);
         // A white line across the middle, nothing above or below it.
@@ -187,7 +188,7 @@ private slots:
         wave->setPhaseShift(phaseShift);
         wave->setIdleAmplitude(0);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         settle();
 
         for (double level : levels) {

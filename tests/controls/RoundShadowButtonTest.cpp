@@ -1,4 +1,5 @@
 #include "controls/RoundShadowButton.h"
+#include "HangGuard.h"
 #include "ui_kit/View.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ private slots:
         button->setGeometry(60, 60, 60, 60);
         superview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&superview));
-        QTRY_VERIFY(!superview.findChildren<RoundShadowView*>().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!superview.findChildren<RoundShadowView*>().isEmpty(), hangGuardMilliseconds);
 
         button->move(0, 0);
         QCoreApplication::processEvents();

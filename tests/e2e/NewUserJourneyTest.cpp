@@ -1,7 +1,11 @@
 // The whole program as a new user meets it, told as one story: the first start and its onboarding on
 // a desktop without a notification service, the first day of every mode, a practice game, a game left half-way, the
-// statistics, the settings and the game that follows them, a restart, and a second computer that shares the cloud
-// folder.
+// statistics, every setting turned through all its values and its sub-screens, a game answered on the keyboard, the
+// tone generator, the settings and the game that follows them, a restart, and a second computer that shares the
+// cloud folder.
+//
+// Qt says nothing on the way: a warning or error it reports, from any thread, fails the step in which
+// it came.
 //
 // The real application is launched as the program launches it, on the offscreen platform. Time runs
 // on the virtual clock; sound goes to a recording sampler; the desktop's services (vibration, review,
@@ -19,14 +23,18 @@
 #include "controls/AccidentalLabel.h"
 #include "controls/BarGraphView.h"
 #include "controls/ColoredButton.h"
+#include "controls/Keyboard.h"
+#include "controls/RoundShadowButton.h"
 #include "controls/Star.h"
 #include "controls/TinyStar.h"
 #include "onboarding_settings/OnboardingContainerViewController.h"
 #include "onboarding_settings/OnboardingNameLabelViewController.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
 #include "onboarding_settings/OnboardingTableViewController.h"
+#include "onboarding_settings/SettingsTableViewCell.h"
 #include "onboarding_settings/SettingsTableViewController.h"
 #include "onboarding_settings/SettingsViewController.h"
+#include "onboarding_settings/ThemeViewController.h"
 #include "persistence/DataManager.h"
 #include "platform/CloudDatabase.h"
 #include "platform/LocalNotificationCenter.h"
@@ -44,6 +52,7 @@
 #include "training/PracticeOptionsViewController.h"
 #include "training/SelectDayViewController.h"
 #include "training/SummaryViewController.h"
+#include "training/ToneGeneratorViewController.h"
 #include "ui_kit/AlertController.h"
 #include "ui_kit/DesktopServices.h"
 #include "ui_kit/Switch.h"
@@ -57,11 +66,36 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace {
+
+// What Qt reported as warnings and errors since the last look, from every thread; each goes on to the
+// test log as well.
+std::mutex complaintsMutex;
+QStringList complaints;
+QtMessageHandler testLog = nullptr;
+
+void noteComplaint(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        std::lock_guard lock(complaintsMutex);
+        complaints.append(QStringLiteral("%1 [%2]").arg(message, QString::fromLatin1(context.category)));
+    }
+    if (testLog)
+        testLog(type, context, message);
+}
+
+QStringList takeComplaints()
+{
+    std::lock_guard lock(complaintsMutex);
+    return std::exchange(complaints, {});
+}
 
 // One computer: its own settings and data folders.
 struct Machine {
@@ -95,9 +129,22 @@ using History = QList<std::tuple<QString, int, qint64, float>>;
 // What the statistics' answer chips are drawn from: per day and answer, its two counts.
 using Progress = std::map<std::pair<QDate, QString>, std::pair<qint64, qint64>>;
 
-// The window's clock moves on; what the screens handed over for deletion is deleted, as the
-// event loop of the running program does between events.
+// The window's clock moves on a frame at a time, and after each frame what the running program's
+// event loop does between frames is done: what was posted is delivered, so that every screen paints
+// every frame of its animations, and what the screens handed over for deletion is deleted.
 void advance(double seconds)
+{
+    constexpr double epsilon = 1e-9;
+    for (double left = seconds; left > epsilon; left -= Scheduler::frameInterval) {
+        Scheduler::main().advance(std::min(left, Scheduler::frameInterval));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The same without painting or delivering, for the long waits of a game, which would otherwise
+// paint its waves sixty times for every second the test waits.
+void advanceUnpainted(double seconds)
 {
     Scheduler::main().advance(seconds);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -204,20 +251,45 @@ private:
         return qobject_cast<ModeViewController*>(mainScreen()->viewControllers().at(0));
     }
 
-    // Moves the clock on in frames until `done`, for at most `seconds`.
+    // Moves the clock on in frames until `done`, for at most `seconds`; one frame in four is painted.
     static bool runUntil(const std::function<bool()>& done, double seconds = 10)
     {
+        int frame = 0;
         for (double waited = 0; waited < seconds; waited += Scheduler::frameInterval) {
             if (done())
                 return true;
-            advance(Scheduler::frameInterval);
+            if (++frame % 4 == 0)
+                advance(Scheduler::frameInterval);
+            else
+                advanceUnpainted(Scheduler::frameInterval);
         }
         return done();
     }
 
-    // Clicks the answer button with that title.
+    // Clicks the key of that note where the key takes the click (a white key below the black ones).
+    static void pressKey(Keyboard* keyboard, Note note)
+    {
+        const auto& notes = Note::all();
+        Button* key = keyboard->buttons().at(int(std::find(notes.begin(), notes.end(), note) - notes.begin()));
+        for (const double height : { 0.5, 0.9 }) {
+            const QPoint point = key->mapTo(keyboard, QPoint(key->width() / 2, int(key->height() * height)));
+            if (keyboard->buttonAt(point) == key) {
+                tap(keyboard, point);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no place to click the key ") + note.description()));
+    }
+
+    // Clicks the answer button with that title, or the key of the asked note on the keyboard.
     static void answer(GameViewController* game, const QString& title)
     {
+        if (auto* keyboard = qobject_cast<Keyboard*>(game->answerInputView())) {
+            const auto* asked = dynamic_cast<const SolvaneQuestion*>(game->gameManager()->currentQuestion.get());
+            QVERIFY(asked);
+            pressKey(keyboard, asked->pitch.note);
+            return;
+        }
         for (AccidentalButton* button : game->ui().noteButtonCollection) {
             if (button->isVisible() && button->title(ControlState::normal) == title) {
                 tap(button);
@@ -232,7 +304,7 @@ private:
     // most, or until the summary comes up.
     static void playRight(GameViewController* game, int questions = 1000)
     {
-        QWidget* answers = game->ui().chromaticContainer;
+        QWidget* answers = game->answerInputView();
         QWidget* continueButton = game->ui().continueButton;
         for (int answered = 0, step = 0; answered < questions && step < 2000; ++step) {
             QVERIFY(runUntil([&] {
@@ -392,6 +464,7 @@ private:
 private slots:
     void initTestCase()
     {
+        testLog = qInstallMessageHandler(&noteComplaint);
         qputenv("VELK_CLOUD_DIR", cloud_.path().toUtf8());
         Scheduler::main().useVirtualClock();
         DesktopServices::setRecordingOnly(true);
@@ -404,10 +477,19 @@ private slots:
         LocalNotificationCenter::current().setPresenter(reminders_);
     }
 
+    void cleanup()
+    {
+        const QStringList said = takeComplaints();
+        QVERIFY2(said.isEmpty(), qPrintable(QStringLiteral("Qt complained:\n") + said.join(QLatin1Char('\n'))));
+    }
+
     void cleanupTestCase()
     {
         quit();
         SoundGenerator::setSamplerFactoryForTesting({});
+        qInstallMessageHandler(testLog);
+        const QStringList said = takeComplaints();
+        QVERIFY2(said.isEmpty(), qPrintable(QStringLiteral("Qt complained:\n") + said.join(QLatin1Char('\n'))));
     }
 
     void aFreshInstallOpensWithTheOnboarding()
@@ -527,6 +609,136 @@ private slots:
         QCOMPARE(top(), static_cast<ViewController*>(mainScreen()));
     }
 
+    // Every value of every setting, each sub-screen and each link row, and back to where they were.
+    void everySettingGoesRoundAndBack()
+    {
+        tap(modeScreen()->settingsButton());
+        advance(1);
+        auto* settings = topAs<SettingsViewController>();
+        QVERIFY(settings);
+        SettingsTableViewController* table = settings->settingsTableViewController();
+        TableView* rows = table->tableView();
+
+        const auto cycle = [&](SettingsTableViewController::Row row, AccidentalLabel* label, int values) {
+            const QString first = label->text();
+            QStringList seen { first };
+            for (int step = 0; step < values; ++step) {
+                tapRow(rows, { 0, row });
+                advance(0.5);
+                seen.append(label->text());
+            }
+            QCOMPARE(seen.last(), first);
+            seen.removeLast();
+            seen.removeDuplicates();
+            QCOMPARE(seen.size(), values);
+        };
+        cycle(SettingsTableViewController::displayModeRow, table->displayLabel(), 4);
+        cycle(SettingsTableViewController::soundRow, table->soundLabel(), 6);
+
+        showRow(rows, { 0, SettingsTableViewController::transpositionRow });
+        const QString untransposed = table->transpositionLabel()->text();
+        for (Button* button : { table->transpositionPlusButton(), table->transpositionMinusButton(),
+                 table->transpositionMinusButton(), table->transpositionPlusButton() }) {
+            tap(button);
+            advance(0.5);
+        }
+        QCOMPARE(table->transpositionLabel()->text(), untransposed);
+
+        // The note-names row opens under the keyboard switch, and closes with it.
+        const auto toggle = [&](SettingsTableViewController::Row row, Switch* control) {
+            showRow(rows, { 0, row });
+            const bool was = control->isOn();
+            tap(control);
+            advance(1);
+            settle();
+            QCOMPARE(control->isOn(), !was);
+        };
+        toggle(SettingsTableViewController::keyboardRow, table->keyboardSwitch());
+        QVERIFY(table->cell(SettingsTableViewController::noteNamesRow)->height() > 0);
+        toggle(SettingsTableViewController::noteNamesRow, table->noteNameSwitch());
+        toggle(SettingsTableViewController::noteNamesRow, table->noteNameSwitch());
+        toggle(SettingsTableViewController::keyboardRow, table->keyboardSwitch());
+        toggle(SettingsTableViewController::keyboardRow, table->keyboardSwitch());
+        // The reminder switch asks the desktop first; it is met once a notification service answers.
+        QVERIFY(LocalNotificationCenter::current().pendingNotificationRequests().isEmpty());
+
+        // Another theme and back, in the picker.
+        tapRow(rows, { 0, SettingsTableViewController::themesRow });
+        advance(1);
+        auto* themes = topAs<ThemeViewController>();
+        QVERIFY(themes);
+        const int theme = UserDefaults::standard().integer(QStringLiteral("themeIndex"));
+        tap(themes->themeButtons().at((theme + 1) % int(themes->themeButtons().size())));
+        advance(1);
+        QCOMPARE(UserDefaults::standard().integer(QStringLiteral("themeIndex")), theme + 1);
+        tap(themes->themeButtons().at(theme));
+        advance(1);
+        QTest::keyClick(app_->window().windowHandle(), Qt::Key_Escape);
+        advance(1);
+        QCOMPARE(top(), static_cast<ViewController*>(settings));
+
+        tapRow(rows, { 0, SettingsTableViewController::appsRow });
+        advance(1);
+        QVERIFY(top() != settings);
+        QTest::keyClick(app_->window().windowHandle(), Qt::Key_Escape);
+        advance(1);
+        QCOMPARE(top(), static_cast<ViewController*>(settings));
+
+        // Nothing is set up to receive a review or a mail here: each row says so in an alert.
+        for (const auto row : { SettingsTableViewController::reviewRow, SettingsTableViewController::supportRow }) {
+            tapRow(rows, { 0, row });
+            advance(1);
+            QVERIFY(qobject_cast<AlertController*>(top()));
+            QTest::keyClick(app_->window().windowHandle(), Qt::Key_Escape);
+            advance(1);
+            QCOMPARE(top(), static_cast<ViewController*>(settings));
+        }
+
+        tap(settings->backButton());
+        advance(1);
+        QCOMPARE(top(), static_cast<ViewController*>(mainScreen()));
+    }
+
+    // With "Answer on the Keyboard" on, single notes are answered on a piano keyboard.
+    void aGameIsAnsweredOnTheKeyboard()
+    {
+        UserDefaults::standard().set(QStringLiteral("keyboardOn"), true);
+        QPointer<GameViewController> game = startPractice(TrainingMode::solvane);
+        QVERIFY(game);
+        QVERIFY(qobject_cast<Keyboard*>(game->answerInputView()));
+        playRight(game, 3);
+        QVERIFY(runUntil([&] { return View::isUserInteractionEnabled(game->answerInputView()); }));
+        QCOMPARE(game->gameManager()->numCorrect, 3);
+        tap(game->ui().finishPracticeButton);
+        advance(2);
+        auto* summary = qobject_cast<SummaryViewController*>(game->presentedViewController());
+        QVERIFY(summary);
+        tap(summary->bottomButton());
+        advance(2);
+        QCOMPARE(top(), static_cast<ViewController*>(mainScreen()));
+        UserDefaults::standard().set(QStringLiteral("keyboardOn"), false);
+    }
+
+    void theToneGeneratorPlaysInEachOctave()
+    {
+        tap(modeScreen()->toneGeneratorButton());
+        advance(1);
+        auto* tones = topAs<ToneGeneratorViewController>();
+        QVERIFY(tones);
+        for (Button* octave : tones->octaveButtons()) {
+            tap(octave);
+            advance(0.2);
+            const auto before = sampler_->noteOns.size();
+            pressKey(tones->keyboard(), Note::a);
+            advance(0.5);
+            QCOMPARE(sampler_->noteOns.size(), before + 1);
+            QCOMPARE(sampler_->noteOns.back().number, 12 * (tones->octave() + 1) + Note(Note::a).semitonesAboveC());
+        }
+        tap(tones->backButton());
+        advance(1);
+        QCOMPARE(top(), static_cast<ViewController*>(mainScreen()));
+    }
+
     void theNextGameFollowsTheChangedSettings()
     {
         tap(modeScreen()->settingsButton());
@@ -606,7 +818,7 @@ private slots:
         settle();
         laptopStatistics_ = readStatistics();
         laptopHistory_ = history();
-        QCOMPARE(laptopHistory_.size(), 5);
+        QCOMPARE(laptopHistory_.size(), 6);
         laptopProgress_ = progress();
         QVERIFY(!laptopProgress_.empty());
     }

@@ -1,4 +1,5 @@
 #include "model/LearningDataProvider.h"
+#include "HangGuard.h"
 #include "TemporarySettings.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ ProbeResult probe(const QString& resource, const QByteArray* content)
     environment.insert("VELK_BUNDLE_DIR", bundle.path());
     process.setProcessEnvironment(environment);
     process.start(QCoreApplication::applicationFilePath(), { "--load", resource });
-    process.waitForFinished(20000);
+    process.waitForFinished(hangGuardMilliseconds);
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
         QString::fromUtf8(process.readAllStandardError()), QString::fromUtf8(process.readAllStandardOutput()) };
 }

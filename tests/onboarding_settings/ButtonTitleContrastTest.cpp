@@ -2,6 +2,7 @@
 // what the X server shows behind their letters, in the themes whose pictures are lightest where they
 // sit: at least 3:1, 4.5:1 under 18 px.
 
+#include "HangGuard.h"
 #include "ScreenContrast.h"
 #include "ScreenFixtures.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
@@ -46,7 +47,7 @@ private slots:
         onboarding.window->setRootViewController(
             Storyboard::named(QStringLiteral("Main")).instantiateViewController(QStringLiteral("confetti")));
         OnboardingFixture::advance(0.1);
-        QVERIFY(QTest::qWaitForWindowExposed(onboarding.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(onboarding.window.get(), hangGuardMilliseconds));
         // To the reminder page as a user goes: a name, an instrument, a goal.
         onboarding.tapNext();
         QTest::keyClicks(onboarding.page<OnboardingNameViewController>(1)->nameField(), QStringLiteral("Ada"));
@@ -75,7 +76,7 @@ private slots:
         SettingsFixture fixture;
         fixture.settings.defaults().set(QStringLiteral("themeIndex"), theme);
         QVERIFY(fixture.open());
-        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get(), hangGuardMilliseconds));
         for (Button* button :
             { fixture.table()->transpositionMinusButton(), fixture.table()->transpositionPlusButton() }) {
             const double contrast = contrastOf(button);

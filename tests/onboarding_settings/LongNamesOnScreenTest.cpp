@@ -3,6 +3,7 @@
 // broken inside a word too long for a line, and set smaller where the lines would not fit. Judged
 // from what the X server shows: no line cut at the top or bottom, no letter cut at the sides.
 
+#include "HangGuard.h"
 #include "OnScreen.h"
 #include "ScreenFixtures.h"
 
@@ -114,7 +115,7 @@ private slots:
         QFETCH(QString, typed);
         OnboardingFixture onboarding;
         onboarding.window->resize(Window::minimumSize);
-        QVERIFY(QTest::qWaitForWindowExposed(onboarding.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(onboarding.window.get(), hangGuardMilliseconds));
         onboarding.tapNext();
         QLineEdit* field = onboarding.page<OnboardingNameViewController>(1)->nameField();
         QTest::keyClicks(field, typed);
@@ -153,7 +154,7 @@ private slots:
         auto* root = new ViewController;
         window.setRootViewController(root);
         window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         GameResult result;
         result._learningDayNumber = 2;
         result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();

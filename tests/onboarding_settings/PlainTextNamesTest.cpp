@@ -2,6 +2,7 @@
 // summary's title draw it as text, never as markup that changes the layout or loads a file. Judged
 // from what the X server shows.
 
+#include "HangGuard.h"
 #include "ScreenFixtures.h"
 
 #include "TemporarySettings.h"
@@ -115,7 +116,7 @@ private slots:
     {
         QFETCH(QString, name);
         OnboardingFixture onboarding;
-        QVERIFY(QTest::qWaitForWindowExposed(onboarding.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(onboarding.window.get(), hangGuardMilliseconds));
         onboarding.tapNext();
         QTest::keyClicks(onboarding.page<OnboardingNameViewController>(1)->nameField(), name);
         onboarding.tapNext();
@@ -142,7 +143,7 @@ private slots:
         auto* root = new ViewController;
         window.setRootViewController(root);
         window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         GameResult result;
         result._learningDayNumber = 2;
         result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();

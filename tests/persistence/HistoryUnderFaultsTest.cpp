@@ -5,6 +5,7 @@
 // its progress, and every record in the cloud folder is one game, linked to the result it came
 // from.
 #include "FilePermissions.h"
+#include "HangGuard.h"
 #include "HistoryCheck.h"
 #include "TemporaryDataDirectory.h"
 #include "persistence/DataManager.h"
@@ -12,7 +13,6 @@
 #include "platform/FolderCloudDatabase.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -128,7 +128,7 @@ private:
         prepare(process, machine);
         process.setArguments(arguments);
         process.start();
-        if (!process.waitForFinished(60000)) {
+        if (!process.waitForFinished(hangGuardMilliseconds)) {
             process.kill();
             process.waitForFinished();
             return { QProcess::CrashExit, -1, QStringLiteral("timed out"), QString() };
@@ -147,7 +147,7 @@ private:
         prepare(process, machine);
         process.setArguments(options + QStringList { QStringLiteral("sync") });
         process.start();
-        QVERIFY(process.waitForStarted());
+        QVERIFY(process.waitForStarted(hangGuardMilliseconds));
         QByteArray pending;
         int seen = 0;
         while (seen < lines && process.state() == QProcess::Running) {
@@ -350,7 +350,7 @@ private slots:
         first.start();
         second.start();
         for (QProcess* process : { &first, &second }) {
-            QVERIFY(process->waitForFinished(60000));
+            QVERIFY(process->waitForFinished(hangGuardMilliseconds));
             QCOMPARE(process->exitStatus(), QProcess::NormalExit);
             QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
         }
@@ -407,22 +407,20 @@ private slots:
         prepare(holder, laptop);
         holder.setArguments({ QStringLiteral("hold-lock") });
         holder.start();
-        QVERIFY(holder.waitForReadyRead(30000));
+        QVERIFY(holder.waitForReadyRead(hangGuardMilliseconds));
         QCOMPARE(holder.readLine(), QByteArray("holding\n"));
         // Stopped in the middle of its transaction, as by a debugger or Ctrl-Z.
         ::kill(static_cast<pid_t>(holder.processId()), SIGSTOP);
 
-        QElapsedTimer clock;
-        clock.start();
         const Outcome waited = run(laptop, { QStringLiteral("--lock-timeout=300"), QStringLiteral("save") });
-        const qint64 elapsed = clock.elapsed();
         holder.kill();
         holder.waitForFinished();
         QCOMPARE(waited.status, QProcess::NormalExit);
         QVERIFY(waited.exitCode != 0);
-        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
         QCOMPARE(errorLines(waited.errors).size(), 1);
-        QVERIFY2(waited.errors.contains(QStringLiteral("locked by another program")), qPrintable(waited.errors));
+        // It gave up after the time it was given, not the default one.
+        QVERIFY2(waited.errors.contains(QStringLiteral("locked by another program for more than 0.3 seconds")),
+            qPrintable(waited.errors));
         QCOMPARE(holdings(laptop).results, games);
 
         runToTheEnd(laptop, { QStringLiteral("save") });

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "HistoryCheck.h"
 #include "TemporaryDataDirectory.h"
 #include "persistence/DataManager.h"
@@ -40,7 +41,7 @@ void KilledWriterTest::killedWriterLosesNothingCommitted()
         auto& writer = writers.emplace_back(std::make_unique<QProcess>());
         writer->setProcessEnvironment(environment);
         writer->start(QStringLiteral(RESULT_WRITER));
-        QVERIFY(writer->waitForStarted());
+        QVERIFY(writer->waitForStarted(hangGuardMilliseconds));
     }
 
     QSet<qint64> committed;
@@ -48,7 +49,7 @@ void KilledWriterTest::killedWriterLosesNothingCommitted()
         QByteArray pending;
         int reported = 0;
         while (reported < killAfter) {
-            QVERIFY2(writer->waitForReadyRead(30000), writer->readAllStandardError().constData());
+            QVERIFY2(writer->waitForReadyRead(hangGuardMilliseconds), writer->readAllStandardError().constData());
             pending += writer->readAllStandardOutput();
             while (pending.contains('\n')) {
                 const qsizetype end = pending.indexOf('\n');
@@ -103,7 +104,7 @@ void KilledWriterTest::unopenableDatabaseStopsNamingTheFileAndTheCause()
     environment.insert(QStringLiteral("VELK_DATA_DIR"), data.path());
     writer.setProcessEnvironment(environment);
     writer.start(QStringLiteral(RESULT_WRITER));
-    QVERIFY(writer.waitForFinished(30000));
+    QVERIFY(writer.waitForFinished(hangGuardMilliseconds));
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QVERIFY(writer.exitCode() != 0);
     const QString message = QString::fromUtf8(writer.readAllStandardError());

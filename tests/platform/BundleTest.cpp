@@ -1,4 +1,5 @@
 #include "platform/Bundle.h"
+#include "HangGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -41,7 +42,7 @@ private slots:
         environment.insert("VELK_BUNDLE_DIR", empty.path());
         probe.setProcessEnvironment(environment);
         probe.start(QCoreApplication::applicationFilePath(), { "--require", "piano", "sf2" });
-        QVERIFY(probe.waitForFinished(10000));
+        QVERIFY(probe.waitForFinished(hangGuardMilliseconds));
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QVERIFY(probe.exitCode() != 0);
         QVERIFY2(probe.readAllStandardError().contains("piano.sf2"), "the message names the file");

@@ -1,4 +1,5 @@
 #include "platform/LocalNotificationCenter.h"
+#include "HangGuard.h"
 #include "platform/Console.h"
 #include "platform/DesktopNotificationPresenter.h"
 #include "platform/DispatchQueue.h"
@@ -278,7 +279,7 @@ private slots:
         Console::setSink([&](const QString& line) { lines.append(line); });
         auto presenter = std::make_shared<DesktopNotificationPresenter>();
         presenter->present(QStringLiteral("a"), QStringLiteral("Time to practice! 🎵"));
-        QTRY_COMPARE(lines, QStringList { QStringLiteral("Time to practice! 🎵") });
+        QTRY_COMPARE_WITH_TIMEOUT(lines, QStringList { QStringLiteral("Time to practice! 🎵") }, hangGuardMilliseconds);
         presenter->withdrawAll();
         Console::setSink({});
     }

@@ -1,4 +1,5 @@
 #include "platform/Scheduler.h"
+#include "HangGuard.h"
 
 #include <QTest>
 #include <QThread>
@@ -143,7 +144,7 @@ private slots:
             QThread::create([&] { scheduler.after(0.01, [&] { ranOn = QThread::currentThread(); }); }));
         worker->start();
         worker->wait();
-        QTRY_VERIFY_WITH_TIMEOUT(ranOn != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ranOn != nullptr, hangGuardMilliseconds);
         QCOMPARE(ranOn, QThread::currentThread());
     }
 };

@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "HangGuard.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -6,6 +7,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -29,7 +31,7 @@ private:
     // Reads the process's standard output until a line that starts with `prefix`.
     static bool waitForLine(QProcess& process, const QByteArray& prefix)
     {
-        while (process.canReadLine() || process.waitForReadyRead(-1)) {
+        while (process.canReadLine() || process.waitForReadyRead(hangGuardMilliseconds)) {
             while (process.canReadLine()) {
                 if (process.readLine().startsWith(prefix))
                     return true;
@@ -38,14 +40,25 @@ private:
         return false;
     }
 
-    // A start that found the folder free has its window: it names its first screen and ends well.
+    // Starts velk as far as a picture of its window, which it saves before it ends.
+    static void startToAPicture(
+        QProcess& velk, const QTemporaryDir& data, const QTemporaryDir& config, const QTemporaryDir& pictures)
+    {
+        startVelk(
+            velk, data, config, { QStringLiteral("--screenshot"), pictures.filePath(QStringLiteral("window.png")) });
+    }
+
+    // A start that found the folder free had its window: it saved a picture of it and ended well.
     static void verifyOpened(QProcess& velk)
     {
-        QVERIFY(velk.waitForFinished(-1));
+        QVERIFY(velk.waitForFinished(hangGuardMilliseconds));
         const QString said = QString::fromUtf8(velk.readAllStandardError());
         QCOMPARE(velk.exitStatus(), QProcess::NormalExit);
         QVERIFY2(velk.exitCode() == 0, qPrintable(said));
-        QVERIFY2(velk.readAllStandardOutput().startsWith("root screen: "), qPrintable(said));
+        const QList<QByteArray> lines = velk.readAllStandardOutput().split('\n');
+        QVERIFY2(
+            std::any_of(lines.begin(), lines.end(), [](const QByteArray& line) { return line.startsWith("saved "); }),
+            qPrintable(said));
     }
 
 private slots:
@@ -64,7 +77,7 @@ private slots:
         std::atomic<bool> answered { false };
         // The first answers on its event loop, so the later start asks from a thread of its own.
         std::thread asking([&] { answered = later.activateRunningInstance(); });
-        QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, hangGuardMilliseconds);
         asking.join();
         QVERIFY(answered);
     }
@@ -104,14 +117,13 @@ private slots:
         QTemporaryDir pictures;
         // A velk that ends on its own once its window has settled, as a closed one does.
         QProcess closing;
-        startVelk(
-            closing, data, config, { QStringLiteral("--screenshot"), pictures.filePath(QStringLiteral("a.png")) });
+        startToAPicture(closing, data, config, pictures);
         QVERIFY2(waitForLine(closing, "saved"), closing.readAllStandardError().constData());
         QThread::msleep(static_cast<unsigned long>(afterMilliseconds));
         QProcess next;
-        startVelk(next, data, config, { QStringLiteral("--print-root-screen") });
+        startToAPicture(next, data, config, pictures);
         verifyOpened(next);
-        QVERIFY(closing.waitForFinished(-1));
+        QVERIFY(closing.waitForFinished(hangGuardMilliseconds));
         QCOMPARE(closing.exitCode(), 0);
     }
 
@@ -126,6 +138,7 @@ private slots:
         QFETCH(int, afterMilliseconds);
         QTemporaryDir data;
         QTemporaryDir config;
+        QTemporaryDir pictures;
         QProcess holder;
         holder.start(QStringLiteral(FOLDER_HOLDER), { data.path() });
         QVERIFY(waitForLine(holder, "holding"));
@@ -133,11 +146,11 @@ private slots:
         QVERIFY(waitForLine(holder, "ending"));
         QThread::msleep(static_cast<unsigned long>(afterMilliseconds));
         QProcess next;
-        startVelk(next, data, config, { QStringLiteral("--print-root-screen") });
+        startToAPicture(next, data, config, pictures);
         // However long the holder takes to end, the start neither gives up nor runs beside it.
         QVERIFY2(!next.waitForFinished(1500), next.readAllStandardError().constData());
         holder.write("end\n");
-        QVERIFY(holder.waitForFinished(-1));
+        QVERIFY(holder.waitForFinished(hangGuardMilliseconds));
         verifyOpened(next);
     }
 
@@ -147,7 +160,7 @@ private slots:
         QTemporaryDir config;
         QProcess first;
         startVelk(first, data, config);
-        QVERIFY(first.waitForStarted());
+        QVERIFY(first.waitForStarted(hangGuardMilliseconds));
         // Running once its first sync is through.
         QByteArray output;
         while (!output.contains("Finished fetching new records!")) {
@@ -158,7 +171,7 @@ private slots:
 
         QProcess second;
         startVelk(second, data, config);
-        QVERIFY(second.waitForFinished(20000));
+        QVERIFY(second.waitForFinished(hangGuardMilliseconds));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         const QString said = QString::fromUtf8(second.readAllStandardError());
         QVERIFY2(second.exitCode() == 0, qPrintable(said));

@@ -1,4 +1,5 @@
 #include "sound/AudioEngine.h"
+#include "HangGuard.h"
 #include "RecordingSampler.h"
 #include "sound/SoundFontSampler.h"
 
@@ -51,7 +52,7 @@ private slots:
         engine.setOutput(sampler);
         QVERIFY(engine.start());
         QCOMPARE(engine.driverName(), QStringLiteral("alsa"));
-        QTRY_VERIFY(sampler->renderCalls > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sampler->renderCalls > 0, hangGuardMilliseconds);
         QCOMPARE(sampler->lastRenderFrames.load(), AudioEngine::alsaPeriodSize);
 
         engine.stop();
@@ -71,12 +72,12 @@ private slots:
         sampler.reset();
         engine.setOutput(nullptr);
         if (auto stillThere = watched.lock())
-            QTRY_VERIFY(stillThere->renderCalls > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(stillThere->renderCalls > 0, hangGuardMilliseconds);
         else
             QFAIL("the running engine let its sampler go");
         engine.stop();
         // Let go once the render in progress, if any, is done.
-        QTRY_VERIFY(watched.expired());
+        QTRY_VERIFY_WITH_TIMEOUT(watched.expired(), hangGuardMilliseconds);
     }
 
     void alsaLatencyIsKnownOnceStarted()

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "RecordingSampler.h"
 #include "TemporarySettings.h"
 #include "platform/Bundle.h"
@@ -280,7 +281,7 @@ private slots:
 
         engine.stop();
         QVERIFY(!engine.isRunning());
-        QTRY_VERIFY(closingDevice->closing);
+        QTRY_VERIFY_WITH_TIMEOUT(closingDevice->closing, hangGuardMilliseconds);
         QVERIFY(!closingDevice->closed);
 
         // The next game plays while the last one's output is still closing, and the last one's
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(!closingDevice->closed);
 
         closingDevice->letClose.release();
-        QTRY_VERIFY(closingDevice->closed);
+        QTRY_VERIFY_WITH_TIMEOUT(closingDevice->closed, hangGuardMilliseconds);
     }
 
     void theProgramEndsWhileAnOutputStillCloses()
@@ -308,7 +309,7 @@ private slots:
             QVERIFY(engine.start());
             devices.front()->mostHeld = std::chrono::hours(1);
             engine.stop();
-            QTRY_VERIFY(devices.front()->closing);
+            QTRY_VERIFY_WITH_TIMEOUT(devices.front()->closing, hangGuardMilliseconds);
             return;
         }
         QProcess child;
@@ -318,7 +319,7 @@ private slots:
         child.start(
             QCoreApplication::applicationFilePath(), { QStringLiteral("theProgramEndsWhileAnOutputStillCloses") });
         // A child that waited for the close would still be waiting.
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(hangGuardMilliseconds));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
     }

@@ -1,4 +1,5 @@
 #include "sound/SoundFontSampler.h"
+#include "HangGuard.h"
 #include "TemporarySettings.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
@@ -243,7 +244,7 @@ private slots:
         process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationFilePath(),
             { QString::fromLatin1(createGeneratorArgument), QString::number(sound) });
-        QVERIFY(process.waitForFinished(30000));
+        QVERIFY(process.waitForFinished(hangGuardMilliseconds));
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() != 0, qPrintable(errors));
@@ -256,7 +257,7 @@ private slots:
             QSKIP(qPrintable(*unbuilt));
         QProcess process;
         process.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(createGeneratorArgument), "0" });
-        QVERIFY(process.waitForFinished(30000));
+        QVERIFY(process.waitForFinished(hangGuardMilliseconds));
         QCOMPARE(process.exitCode(), 0);
     }
 };

@@ -1,5 +1,6 @@
 #include "../persistence/TemporaryDataDirectory.h"
 #include "../training/MenuFixture.h"
+#include "HangGuard.h"
 #include "StatsHistory.h"
 #include "TemporarySettings.h"
 
@@ -73,7 +74,7 @@ private slots:
         window.setRootViewController(
             Storyboard::named(QStringLiteral("Main")).instantiateViewController(QStringLiteral("main")));
         window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         auto* tabs = qobject_cast<TabBarController*>(window.rootViewController());
         auto* stats = qobject_cast<StatsViewController*>(tabs->viewControllers().at(1));
         QVERIFY(stats);
@@ -92,7 +93,7 @@ private slots:
                 Scheduler::main().advance(0.02);
                 QCoreApplication::processEvents();
             }
-            QTRY_COMPARE(window.size(), size);
+            QTRY_COMPARE_WITH_TIMEOUT(window.size(), size, hangGuardMilliseconds);
             tabs->setSelectedIndex(1);
             Scheduler::main().advance(1);
             checkChips(window, *stats);
@@ -109,7 +110,7 @@ private slots:
         for (const TrainingMode mode : TrainingMode::all())
             StatsHistory::addMastery(mode, { 0.5f, 0.8f, 1 }, StatsHistory::day(1));
         Window& window = *menus.window;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         const QSize size = window.size();
         auto* stats = qobject_cast<StatsViewController*>(menus.tabs()->viewControllers().at(1));
         QVERIFY(stats);

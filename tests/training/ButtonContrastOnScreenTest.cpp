@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "HangGuard.h"
 #include "ScreenContrast.h"
 #include "controls/BundleFonts.h"
 #include "training/ToneGeneratorViewController.h"
@@ -66,7 +67,7 @@ private slots:
         QFETCH(int, mode);
         GameFixture fixture;
         fixture.settings.defaults().set(QStringLiteral("themeIndex"), theme);
-        QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.window, hangGuardMilliseconds));
         QVERIFY(fixture.open(practice(everyAnswerOf(TrainingMode::Value(mode)), 15), true));
         for (int frame = 0; frame < 300 && !View::isUserInteractionEnabled(fixture.game->answerInputView()); ++frame)
             fixture.advance(Scheduler::frameInterval);
@@ -98,7 +99,7 @@ private slots:
         Window window;
         window.setRootViewController(new ViewController);
         window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         auto* screen = qobject_cast<ToneGeneratorViewController*>(
             Storyboard::named(QStringLiteral("Main"))
                 .instantiateViewController(ToneGeneratorViewController::identifier));

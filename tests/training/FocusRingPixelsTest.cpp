@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "MenuFixture.h"
 
 #include "controls/Waveform.h"
@@ -69,7 +70,7 @@ private slots:
         QFETCH(std::function<QWidget*(MenuFixture&)>, control);
         MenuFixture menus;
         menus.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(menus.window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(menus.window.get(), hangGuardMilliseconds));
         QWidget* button = control(menus);
         QVERIFY(button);
         MenuFixture::advance(1);

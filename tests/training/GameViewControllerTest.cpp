@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "HangGuard.h"
 #include "controls/AccidentalLabel.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
@@ -888,7 +889,7 @@ private slots:
         child.setProcessEnvironment(environment);
         child.start(
             QCoreApplication::applicationFilePath(), { QStringLiteral("aMissingConfigurationStopsWithAMessage") });
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(hangGuardMilliseconds));
         QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
         QVERIFY(
             (child.readAllStandardError() + child.readAllStandardOutput()).contains("without a game configuration"));

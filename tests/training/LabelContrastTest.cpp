@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "MenuFixture.h"
 #include "ScreenContrast.h"
 
@@ -122,7 +123,7 @@ private slots:
         QFETCH(QString, label);
         MenuFixture menus;
         menus.settings.defaults().set(QStringLiteral("themeIndex"), theme);
-        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get(), hangGuardMilliseconds));
         MenuFixture::advance(1);
         QWidget* screen = open(menus);
         QVERIFY(screen);
@@ -169,7 +170,7 @@ private slots:
         menus.settings.defaults().set(QStringLiteral("themeIndex"), theme);
         if (!size.isEmpty())
             menus.window->resize(size);
-        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get(), hangGuardMilliseconds));
         // The bar's tints come from the theme's picture, worked out on a worker.
         for (int wait = 0; wait < 100 && !menus.tabs()->tabBar()->tintColor(); ++wait) {
             QTest::qWait(10);

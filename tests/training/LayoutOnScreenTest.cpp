@@ -1,5 +1,6 @@
 #include "../persistence/TemporaryDataDirectory.h"
 #include "GameFixture.h"
+#include "HangGuard.h"
 #include "MenuFixture.h"
 #include "OnScreen.h"
 #include "controls/AccidentalLabel.h"
@@ -46,7 +47,7 @@ QRect inWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->windo
 void resizeTo(QWidget& window, QSize size)
 {
     window.resize(size);
-    QTRY_COMPARE(window.size(), size);
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), size, hangGuardMilliseconds);
     // One frame: the new layout must be there at once, not when the running animations end.
     Scheduler::main().advance(Scheduler::frameInterval);
 }
@@ -80,7 +81,7 @@ private slots:
         QFETCH(int, moment);
         QFETCH(QSize, size);
         GameFixture fixture;
-        QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.window, hangGuardMilliseconds));
         GameViewController* game = fixture.open(
             learningDay({ noteQuestion(Note::c), noteQuestion(Note::e), noteQuestion(Note::g) }, 10, 15));
         switch (Moment(moment)) {
@@ -117,7 +118,7 @@ private slots:
         TemporaryDataDirectory data;
         settings.defaults().set(QStringLiteral("hasSeenTutorial"), true);
         MenuFixture menus;
-        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get(), hangGuardMilliseconds));
         PracticeOptionsViewController* options = menus.openPractice(TrainingMode::all()[std::size_t(mode)]);
         QVERIFY(options);
         resizeTo(*menus.window, Window::minimumSize);

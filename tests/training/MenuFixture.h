@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../persistence/TemporaryDataDirectory.h"
+#include "HangGuard.h"
 #include "RecordingSampler.h"
 #include "TemporarySettings.h"
 #include "app/MainStoryboard.h"
@@ -165,7 +166,7 @@ public:
             drainMainQueue();
             QCoreApplication::processEvents();
         }
-        QTRY_COMPARE(window->size(), size);
+        QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, hangGuardMilliseconds);
         advance(0.5);
     }
 

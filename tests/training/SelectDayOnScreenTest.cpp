@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "MenuFixture.h"
 #include "OnScreen.h"
 #include "Wheel.h"
@@ -94,7 +95,7 @@ private slots:
         menus.recordSound();
         menus.settings.defaults().set(QStringLiteral("themeIndex"), theme);
         Window& window = *menus.window;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         const QSize size = window.size();
 
         SelectDayViewController* list = menus.openDays(mode);

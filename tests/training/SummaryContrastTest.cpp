@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "ScreenContrast.h"
 #include "TemporarySettings.h"
 #include "controls/BundleFonts.h"
@@ -54,7 +55,7 @@ private slots:
         auto* game = new ColoredViewController;
         window.setRootViewController(game);
         window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         GameResult result;
         if (!practice)
             result._learningDayNumber = 1;

@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "HangGuard.h"
 #include "OnScreen.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
@@ -85,7 +86,7 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<GameFixture>();
-        QVERIFY(QTest::qWaitForWindowExposed(&fixture_->window));
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture_->window, hangGuardMilliseconds));
         fixture_->open(learningDay({ noteQuestion(Note::c), noteQuestion(Note::e) }, 10, answerTime));
         // The answer phase begins when the inputs take clicks; the bar starts with it.
         for (int frame = 0; frame < 300 && !answering(); ++frame)
@@ -187,7 +188,7 @@ private slots:
         QFETCH(QSize, size);
         fixture_->advance(6);
         fixture_->window.resize(size);
-        QTRY_COMPARE(fixture_->window.size(), size);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture_->window.size(), size, hangGuardMilliseconds);
         checkBar(6);
         fixture_->advance(3);
         checkBar(9);

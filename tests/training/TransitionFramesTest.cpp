@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "MenuFixture.h"
 
 #include <QScreen>
@@ -12,7 +13,7 @@ private slots:
     void theSlideInShowsNoUnpaintedFrame()
     {
         MenuFixture menus;
-        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(menus.window.get(), hangGuardMilliseconds));
         SelectDayViewController* list = menus.openDays(TrainingMode::solvane);
         QVERIFY(list);
         DayTableViewCell* cell = MenuFixture::row(list, 1);

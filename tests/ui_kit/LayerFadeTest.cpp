@@ -1,5 +1,6 @@
 // A view that only fades is drawn on a canvas of its own and laid on with its opacity, and drawn
 // again only in the rows a repaint asks for. Judged from what the X server shows.
+#include "HangGuard.h"
 #include "OnScreen.h"
 #include "ui_kit/View.h"
 
@@ -67,7 +68,7 @@ private slots:
     void fadedViewInsideAFadedViewShowsBothOpacities()
     {
         Stage stage;
-        QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.window, hangGuardMilliseconds));
         const QImage shown = stage.shown();
         const QColor panel = blend(outerFill, 0.5, backdrop);
         QVERIFY2(near(shown.pixelColor(30, 30), panel), qPrintable(shown.pixelColor(30, 30).name()));
@@ -82,7 +83,7 @@ private slots:
     void rowByRowRepaintMatchesAFreshWindow()
     {
         Stage stage;
-        QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.window, hangGuardMilliseconds));
         settle();
         View::setBackgroundColor(&stage.window, QColor(30, 160, 60));
         for (int row = stage.window.height() - 3; row >= 0; row -= 3) {
@@ -96,7 +97,7 @@ private slots:
         Stage fresh;
         View::setBackgroundColor(&fresh.window, QColor(30, 160, 60));
         fresh.window.move(stage.window.pos() + QPoint(0, 300));
-        QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh.window, hangGuardMilliseconds));
         QCOMPARE(repaired, fresh.shown());
         // Beside its letter the small label shows only the window: nothing of the large panel
         // drawn on the same canvas before it.

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "OnScreen.h"
 #include "ui_kit/ViewLayer.h"
 
@@ -57,7 +58,7 @@ private slots:
     void labelCastsItsShadowAroundItsLetters()
     {
         Stage stage(QStringLiteral("I"));
-        QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.window, hangGuardMilliseconds));
         const QImage shown = stage.shown();
         const QColor background(230, 230, 230);
         // Beyond the reach of the shadow the window is untouched; just outside the letter it is darker.
@@ -87,7 +88,7 @@ private slots:
         QFETCH(QString, textNow);
         QFETCH(QColor, shadowNow);
         Stage changed(QStringLiteral("Solvane"));
-        QVERIFY(QTest::qWaitForWindowExposed(&changed.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&changed.window, hangGuardMilliseconds));
         const QImage before = changed.shown();
         change(changed.label);
         const QImage after = changed.shown();
@@ -96,7 +97,7 @@ private slots:
         Stage fresh(textNow);
         ViewLayer::of(fresh.label).setShadowColor(shadowNow);
         fresh.window.move(changed.window.pos() + QPoint(0, 120));
-        QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh.window, hangGuardMilliseconds));
         QCOMPARE(after, fresh.shown());
     }
 };

@@ -1,4 +1,5 @@
 #include "ui_kit/VisualEffectView.h"
+#include "HangGuard.h"
 #include "OnScreen.h"
 #include "ui_kit/View.h"
 
@@ -57,7 +58,7 @@ private slots:
     void blursOnlyWhatLiesBehind()
     {
         Stage stage;
-        QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.window, hangGuardMilliseconds));
         settle();
 
         const QColor middle = stage.blur->grab().toImage().pixelColor(100, 100);
@@ -86,7 +87,7 @@ private slots:
     {
         QFETCH(Change, change);
         Stage stage;
-        QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.window, hangGuardMilliseconds));
         settle();
         QSignalSpy workedOut(stage.blur, &VisualEffectView::backdropChanged);
 
@@ -138,7 +139,7 @@ private slots:
         QFETCH(Change, change);
         QFETCH(QPoint, at);
         Stage stage;
-        QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.window, hangGuardMilliseconds));
         settle();
         QSignalSpy workedOut(stage.blur, &VisualEffectView::backdropChanged);
 

@@ -54,11 +54,18 @@ private slots:
         QTRY_VERIFY(sampler->renderCalls > 0);
         QCOMPARE(sampler->lastRenderFrames.load(), AudioEngine::alsaPeriodSize);
 
+        // Stopped, it renders the fade-out of what may still sound, and then nothing.
+        const int callsAtStop = sampler->renderCalls;
         engine.stop();
         QVERIFY(!engine.isRunning());
-        const int calls = sampler->renderCalls;
-        QTest::qWait(20);
-        QCOMPARE(sampler->renderCalls.load(), calls);
+        const auto settled = [&] {
+            const int calls = sampler->renderCalls;
+            QTest::qWait(20);
+            return sampler->renderCalls == calls;
+        };
+        QTRY_VERIFY(settled());
+        QVERIFY((sampler->renderCalls - callsAtStop - 1) * AudioEngine::alsaPeriodSize
+            <= AudioFeed::fadeFrames + AudioEngine::alsaPeriodSize);
     }
 
     void keepsTheSamplerAliveWhileItRuns()

@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(grown.back(), AudioFeed::mostBufferFrames);
         QCOMPARE(feed.bufferFrames(), AudioFeed::mostBufferFrames);
         QCOMPARE(said.count(QLatin1Char('\n')), 1);
-        QVERIFY2(said.startsWith(QStringLiteral("velk: ")) && said.contains(QStringLiteral("30 ms instead of 20 ms")),
+        QVERIFY2(said.startsWith(QStringLiteral("velk: ")) && said.contains(QStringLiteral("15 ms instead of 10 ms")),
             qPrintable(said));
 
         // The next game asks for the grown buffer from its start; a stopped output grows nothing,
@@ -287,7 +287,7 @@ private slots:
         // sampler is free for it.
         auto second = std::make_shared<RecordingSampler>();
         engine.setOutput(second);
-        QVERIFY(watched.expired());
+        QTRY_VERIFY(watched.expired());
         QVERIFY(engine.start());
         std::array<float, block> left {}, right {};
         QVERIFY(devices.back()->pull(left.data(), right.data(), block));

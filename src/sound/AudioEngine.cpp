@@ -142,6 +142,14 @@ void AudioEngine::takeOpened()
     opening_.reset();
 }
 
+bool AudioEngine::isOpening() const
+{
+    if (!opening_)
+        return false;
+    std::lock_guard lock(opening_->mutex);
+    return !opening_->finished;
+}
+
 void AudioEngine::revive()
 {
     if (!wanted_)

@@ -72,6 +72,8 @@ public:
     void wake();
 
     [[nodiscard]] bool isRunning() const { return output_ != nullptr; }
+    // Whether an output is being opened on its own thread at this moment.
+    [[nodiscard]] bool isOpening() const;
     // The driver that runs ("pulseaudio" or "alsa"), empty when stopped.
     [[nodiscard]] const QString& driverName() const { return driverName_; }
 

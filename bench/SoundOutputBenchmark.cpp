@@ -64,8 +64,11 @@ int decoded(float sample) { return int(std::lround(double(sample) * 65536.0)) - 
 
 PrivateSoundServer* server = nullptr;
 
+// Also makes the output start afresh, as in a new program: a buffer grown in one benchmark is not
+// carried into the next.
 bool skipWithoutServer(benchmark::State& state)
 {
+    AudioFeed::resetProcessBufferForTesting();
     if (server && server->error().isEmpty())
         return false;
     const QString why = server ? server->error() : QStringLiteral("no server");

@@ -23,11 +23,10 @@ public:
     static constexpr double restAfterSeconds = 0.25;
     // The buffer a sound-server stream asks for at first, and the most it grows to when the
     // server runs short of signal. With the server's own share it makes the output's latency,
-    // and a key struck while another note sounds is heard after the whole of it: small, because
-    // the output's thread runs with real-time priority where the system grants it and so keeps
-    // the buffer filled on a busy machine. Where it is still starved the buffer grows, since a
-    // gap in a question is worse than a few milliseconds of delay.
-    static constexpr int firstBufferFrames = 480;
+    // and a key struck while another note sounds is heard after the whole of it. 20 ms: a busy
+    // server starves a stream of half that now and then even while the stream's own thread runs
+    // with real-time priority, and a gap in a question is worse than a few milliseconds of delay.
+    static constexpr int firstBufferFrames = 960;
     static constexpr int mostBufferFrames = 4800;
     // A sound that is let go while it still sounds fades out over this many frames (5 ms): a
     // cut from full level to nothing in one sample is heard as a click.

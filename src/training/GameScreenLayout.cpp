@@ -360,7 +360,8 @@ void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const
     const QRectF movedWave = waveFrame.translated(0, std::min(0.0, raise));
     View::setFrame(waveform, movedWave);
     View::setFrame(replayLabel, QRectF(sideMargin, movedWave.bottom() + 6, width - 2 * sideMargin, 24));
-    View::setFrame(noSoundLabel, QRectF(sideMargin, std::max(middleTop, movedWave.top() - 30), width - 2 * sideMargin, 24));
+    // In the replay hint's place, which it hides: without sound there is nothing to hear again.
+    View::setFrame(noSoundLabel, View::frame(replayLabel));
     fitOnOneLine(incorrectLabel, 44, contentWidth);
     incorrectLabel->setGeometry(waveFrame.toAlignedRect());
     soundOnLabel->setGeometry(QRectF(

@@ -49,7 +49,7 @@ public:
     // height, the bar is gone. A window resized since keeps the risen share of its new height.
     LayoutConstraint* timeLeftViewBottomConstraint = nullptr;
     QLabel* replayLabel = nullptr;
-    // Above the wave while no sound output plays.
+    // Beneath the wave, in the replay hint's place, while no sound output plays.
     QLabel* noSoundLabel = nullptr;
     Waveform* waveform = nullptr;
     // Moves the wave up (negative) from its place in the middle.

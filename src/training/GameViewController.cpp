@@ -612,6 +612,8 @@ void GameViewController::watchSound()
 
 void GameViewController::showSoundMissing(bool missing)
 {
+    // Without sound there is nothing to hear again: the replay hint stays away meanwhile.
+    ui_.replayLabel->setHidden(missing);
     View::animate(0.3, [this, missing] { View::setAlpha(ui_.noSoundLabel, missing ? 1 : 0); });
 }
 

@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(grown.back(), AudioFeed::mostBufferFrames);
         QCOMPARE(feed.bufferFrames(), AudioFeed::mostBufferFrames);
         QCOMPARE(said.count(QLatin1Char('\n')), 1);
-        QVERIFY2(said.startsWith(QStringLiteral("velk: ")) && said.contains(QStringLiteral("15 ms instead of 10 ms")),
+        QVERIFY2(said.startsWith(QStringLiteral("velk: ")) && said.contains(QStringLiteral("30 ms instead of 20 ms")),
             qPrintable(said));
 
         // The next game asks for the grown buffer from its start; a stopped output grows nothing,

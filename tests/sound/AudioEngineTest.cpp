@@ -1,5 +1,6 @@
 #include "sound/AudioEngine.h"
 #include "RecordingSampler.h"
+#include "WaitForOutput.h"
 #include "sound/SoundFontSampler.h"
 
 #include <QFile>
@@ -49,7 +50,8 @@ private slots:
         auto sampler = std::make_shared<RecordingSampler>();
         AudioEngine engine;
         engine.setOutput(sampler);
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         QCOMPARE(engine.driverName(), QStringLiteral("alsa"));
         QTRY_VERIFY(sampler->renderCalls > 0);
         QCOMPARE(sampler->lastRenderFrames.load(), AudioEngine::alsaPeriodSize);
@@ -74,7 +76,8 @@ private slots:
         const std::weak_ptr<RecordingSampler> watched = sampler;
         AudioEngine engine;
         engine.setOutput(sampler);
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         sampler.reset();
         engine.setOutput(nullptr);
         if (auto stillThere = watched.lock())
@@ -91,7 +94,8 @@ private slots:
         AudioEngine engine;
         engine.setOutput(std::make_shared<RecordingSampler>());
         QVERIFY(!engine.latency());
-        QVERIFY(engine.start({ QStringLiteral("alsa") }));
+        engine.start({ QStringLiteral("alsa") });
+        QVERIFY(waitForOutput(engine));
         const std::optional<OutputLatency> latency = engine.latency();
         QVERIFY(latency);
         QCOMPARE(latency->driver, QStringLiteral("alsa"));

@@ -1,4 +1,5 @@
 #include "RecordingSampler.h"
+#include "WaitForOutput.h"
 #include "TemporarySettings.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
@@ -170,6 +171,7 @@ private slots:
     {
         SoundGenerator generator(Sound::piano, std::make_shared<SoundFontSampler>());
         generator.start();
+        QVERIFY(waitForOutput(*generator.engine()));
         QCOMPARE(devices.size(), std::size_t(1));
         FakeDevice& device = *devices.front();
         std::array<float, block> left {}, right {};
@@ -222,6 +224,7 @@ private slots:
         auto sampler = std::make_shared<SoundFontSampler>();
         SoundGenerator generator(Sound::piano, sampler);
         generator.start();
+        QVERIFY(waitForOutput(*generator.engine()));
         FakeDevice& device = *devices.front();
         std::array<float, block> left {}, right {};
         for (int rendered = 0; rendered < Sampler::sampleRate; rendered += block)
@@ -250,6 +253,7 @@ private slots:
         QFETCH(bool, leave);
         SoundGenerator generator(Sound::fromRawValue(sound).value(), std::make_shared<SoundFontSampler>());
         generator.start();
+        QVERIFY(waitForOutput(*generator.engine()));
         FakeDevice& device = *devices.front();
         std::array<float, block> left {}, right {};
         std::vector<float> heard;
@@ -331,7 +335,8 @@ private slots:
     {
         AudioEngine engine;
         engine.setOutput(std::make_shared<RecordingSampler>());
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         AudioFeed& feed = *devices.front()->feed;
         QCOMPARE(feed.bufferFrames(), AudioFeed::firstBufferFrames);
 
@@ -354,7 +359,8 @@ private slots:
         engine.stop();
         AudioEngine next;
         next.setOutput(std::make_shared<RecordingSampler>());
-        QVERIFY(next.start());
+        next.start();
+        QVERIFY(waitForOutput(next));
         QCOMPARE(devices.back()->feed->bufferFrames(), AudioFeed::mostBufferFrames);
         next.stop();
         QVERIFY(!devices.back()->feed->underrun());
@@ -362,7 +368,8 @@ private slots:
         AudioFeed::resetProcessBufferForTesting();
         AudioEngine quiet;
         quiet.setOutput(std::make_shared<SoundFontSampler>());
-        QVERIFY(quiet.start());
+        quiet.start();
+        QVERIFY(waitForOutput(quiet));
         std::array<float, block> left {}, right {};
         for (int rendered = 0; rendered <= AudioFeed::firstBufferFrames; rendered += block)
             QVERIFY(devices.back()->pull(left.data(), right.data(), block));
@@ -377,7 +384,8 @@ private slots:
         const std::weak_ptr<RecordingSampler> watched = first;
         AudioEngine engine;
         engine.setOutput(std::move(first));
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         const std::shared_ptr<FakeDevice> closingDevice = devices.front();
 
         engine.stop();
@@ -390,7 +398,8 @@ private slots:
         auto second = std::make_shared<RecordingSampler>();
         engine.setOutput(second);
         QTRY_VERIFY(watched.expired());
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         std::array<float, block> left {}, right {};
         QVERIFY(devices.back()->pull(left.data(), right.data(), block));
         QCOMPARE(second->renderCalls.load(), 1);
@@ -407,7 +416,8 @@ private slots:
             useFakeDevices(true);
             AudioEngine engine;
             engine.setOutput(std::make_shared<RecordingSampler>());
-            QVERIFY(engine.start());
+            engine.start();
+            QVERIFY(waitForOutput(engine));
             devices.front()->mostHeld = std::chrono::hours(1);
             engine.stop();
             QTRY_VERIFY(devices.front()->closing);

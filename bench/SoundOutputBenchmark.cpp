@@ -579,6 +579,11 @@ void BM_LeaveGame(benchmark::State& state)
     for (auto _ : state) {
         preview->performSegue(QStringLiteral("previewToGame"));
         auto* game = qobject_cast<GameViewController*>(preview->presentedViewController());
+        // A busy machine may take longer than the start's own wait to open the stream.
+        for (int waited = 0; game && game->soundGenerator() && !game->soundGenerator()->engine()->isRunning()
+             && waited < 200;
+             ++waited)
+            runFor(0.01);
         if (!game || !game->soundGenerator() || !game->soundGenerator()->engine()->isRunning()) {
             state.SkipWithError("the game has no running sound");
             return;

@@ -4,6 +4,8 @@
 #include "sound/FluidDriverOutput.h"
 #include "sound/PulseAudioOutput.h"
 
+#include "platform/Scheduler.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -51,9 +53,12 @@ struct AudioEngine::Opening {
     QStringList drivers;
     OutputFactory factory;
 
+    // Called on the attempt's thread once it has ended.
+    std::function<void()> finished;
+
     std::mutex mutex;
     std::condition_variable done;
-    bool finished = false;
+    bool ended = false;
     // The engine stopped before the output opened: the attempt closes what it opened.
     bool abandoned = false;
     std::shared_ptr<AudioFeed> feed;
@@ -62,6 +67,11 @@ struct AudioEngine::Opening {
 };
 
 void AudioEngine::setOutputFactoryForTesting(OutputFactory factory) { testingFactory() = std::move(factory); }
+
+AudioEngine::AudioEngine()
+    : self_(std::make_shared<AudioEngine*>(this))
+{
+}
 
 AudioEngine::~AudioEngine() { stop(); }
 
@@ -83,10 +93,11 @@ bool AudioEngine::start(const QStringList& driverNames)
     {
         std::unique_lock lock(opening_->mutex);
         opening_->done.wait_for(
-            lock, std::chrono::milliseconds(startWaitMilliseconds), [this] { return opening_->finished; });
+            lock, std::chrono::milliseconds(startWaitMilliseconds), [this] { return opening_->ended; });
     }
+    // An output still opening after the wait is taken up when it is ready; only one that fails
+    // makes the engine silent.
     takeOpened();
-    tellSilence();
     return output_ != nullptr;
 }
 
@@ -96,6 +107,14 @@ void AudioEngine::beginOpening()
     opening_->sampler = sampler_;
     opening_->drivers = wantedDrivers_;
     opening_->factory = testingFactory();
+    // Whatever comes of it is taken up at once on the engine's thread, so that the game hears of
+    // sound that comes or fails without waiting for its next note.
+    opening_->finished = [engine = std::weak_ptr(self_)] {
+        Scheduler::main().after(0, [engine] {
+            if (auto alive = engine.lock())
+                (*alive)->takeOpened();
+        });
+    };
     std::thread([opening = opening_] { open(opening); }).detach();
 }
 
@@ -114,7 +133,7 @@ void AudioEngine::open(const std::shared_ptr<Opening>& opening)
     }
     {
         std::lock_guard lock(opening->mutex);
-        opening->finished = true;
+        opening->ended = true;
         if (!opening->abandoned && output) {
             opening->feed = std::move(feed);
             opening->output = std::move(output);
@@ -123,6 +142,7 @@ void AudioEngine::open(const std::shared_ptr<Opening>& opening)
         opening->sampler.reset();
     }
     opening->done.notify_all();
+    opening->finished();
     if (output)
         closeInBackground(std::move(feed), std::move(output));
 }
@@ -131,15 +151,18 @@ void AudioEngine::takeOpened()
 {
     if (!opening_)
         return;
-    std::lock_guard lock(opening_->mutex);
-    if (!opening_->finished)
-        return;
-    if (opening_->output) {
-        feed_ = std::move(opening_->feed);
-        output_ = std::move(opening_->output);
-        driverName_ = opening_->driverName;
+    {
+        std::lock_guard lock(opening_->mutex);
+        if (!opening_->ended)
+            return;
+        if (opening_->output) {
+            feed_ = std::move(opening_->feed);
+            output_ = std::move(opening_->output);
+            driverName_ = opening_->driverName;
+        }
     }
     opening_.reset();
+    tellSilence(!output_);
 }
 
 bool AudioEngine::isOpening() const
@@ -147,7 +170,7 @@ bool AudioEngine::isOpening() const
     if (!opening_)
         return false;
     std::lock_guard lock(opening_->mutex);
-    return !opening_->finished;
+    return !opening_->ended;
 }
 
 void AudioEngine::revive()
@@ -157,6 +180,7 @@ void AudioEngine::revive()
     if (output_ && feed_->isLost()) {
         closeInBackground(std::move(feed_), std::move(output_));
         driverName_.clear();
+        tellSilence(true);
     }
     if (!output_) {
         takeOpened();
@@ -167,12 +191,12 @@ void AudioEngine::revive()
             beginOpening();
         }
     }
-    tellSilence();
 }
 
-void AudioEngine::tellSilence()
+void AudioEngine::tellSilence(bool silent)
 {
-    const bool silent = wanted_ && !output_;
+    if (!wanted_)
+        return;
     // A start that plays at once is no news.
     if (toldSilent_.value_or(false) == silent)
         return;

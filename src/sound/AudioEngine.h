@@ -37,8 +37,8 @@ public:
     // one that takes longer is not waited for: its output plays from the note it is ready for.
     static constexpr int startWaitMilliseconds = 200;
 
-    // Told on the engine's thread whenever the engine goes silent because no output plays (true)
-    // and when an output plays again (false).
+    // Told on the engine's thread whenever the engine goes silent because no output opens or its
+    // server went away (true), and when an output plays again (false).
     using SilenceHandler = std::function<void(bool silent)>;
 
     // Opens the named driver's output on a feed (tests use outputs of their own); nothing when it
@@ -48,7 +48,7 @@ public:
     static void setOutputFactoryForTesting(OutputFactory factory);
 
     // An engine with no output, not running.
-    AudioEngine() = default;
+    AudioEngine();
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
@@ -91,7 +91,7 @@ private:
     static std::unique_ptr<AudioOutput> openAlsa(const std::shared_ptr<AudioFeed>& feed);
     void beginOpening();
     void takeOpened();
-    void tellSilence();
+    void tellSilence(bool silent);
 
     std::shared_ptr<Sampler> sampler_;
     // What the running output plays; it may outlive the engine's hold on the output.
@@ -105,4 +105,6 @@ private:
     std::shared_ptr<Opening> opening_;
     SilenceHandler silenceHandler_;
     std::optional<bool> toldSilent_;
+    // Held weakly by what an opening posts back to the engine's thread.
+    std::shared_ptr<AudioEngine*> self_;
 };

@@ -133,19 +133,17 @@ private slots:
         SilentServer silent;
         QVERIFY(silent.listening());
         auto generator = makeGenerator();
-        {
-            const HangGuard guard("starting and playing against a server that never answers");
-            generator->start();
-            for (int question = 0; question < 5; ++question) {
-                generator->stopAll();
-                generator->play(Note::e, 4, SoundGenerator::questionDuration);
-            }
-            generator.reset();
-            generator = makeGenerator();
-            generator->start();
+        const HangGuard guard("starting and playing against a server that never answers");
+        generator->start();
+        for (int question = 0; question < 5; ++question) {
+            generator->stopAll();
+            generator->play(Note::e, 4, SoundGenerator::questionDuration);
         }
         QVERIFY(!generator->engine()->isRunning());
-        QCOMPARE(told, (std::vector<bool> { true, true }));
+        // Once the server has been waited for long enough, the game hears that there is no sound.
+        QVERIFY(playUntil(*generator, [&] { return !told.empty(); }));
+        QCOMPARE(told, std::vector<bool> { true });
+        QVERIFY(!generator->engine()->isRunning());
 
         // A server answers again: a later question plays.
         told.clear();

@@ -4,6 +4,7 @@
 // Every figure is printed beside its goal. Without a PulseAudio server to start (scripts/setup
 // installs one), each benchmark says so in one line and skips.
 
+#include "PrivateSoundServer.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredViewController.h"
 #include "model/Note.h"
@@ -14,7 +15,6 @@
 #include "support/DayPreview.h"
 #include "support/ScratchStore.h"
 #include "support/ToneGeneratorScreen.h"
-#include "PrivateSoundServer.h"
 #include "training/GameViewController.h"
 #include "training/ToneGeneratorViewController.h"
 #include "ui_kit/Storyboard.h"
@@ -580,9 +580,8 @@ void BM_LeaveGame(benchmark::State& state)
         preview->performSegue(QStringLiteral("previewToGame"));
         auto* game = qobject_cast<GameViewController*>(preview->presentedViewController());
         // A busy machine may take longer than the start's own wait to open the stream.
-        for (int waited = 0; game && game->soundGenerator() && !game->soundGenerator()->engine()->isRunning()
-             && waited < 200;
-             ++waited)
+        for (int waited = 0;
+             game && game->soundGenerator() && !game->soundGenerator()->engine()->isRunning() && waited < 200; ++waited)
             runFor(0.01);
         if (!game || !game->soundGenerator() || !game->soundGenerator()->engine()->isRunning()) {
             state.SkipWithError("the game has no running sound");

@@ -38,7 +38,8 @@ void closeInBackground(std::shared_ptr<AudioFeed> feed, std::unique_ptr<AudioOut
         // stays open until it has been played.
         if (feed->finish(mostFading)) {
             const double queued = feed->latency() ? feed->latency()->milliseconds : 0;
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(std::min(queued + 5, mostPlayingOut)));
+            std::this_thread::sleep_for(
+                std::chrono::duration<double, std::milli>(std::min(queued + 5, mostPlayingOut)));
         }
         output.reset();
     }).detach();
@@ -204,7 +205,8 @@ void AudioEngine::tellSilence(bool silent)
     if (silent) {
         static std::atomic_flag said;
         if (!said.test_and_set())
-            std::fprintf(stderr, "velk: no sound: no sound server or device answers; sound comes back by itself once one does\n");
+            std::fprintf(stderr,
+                "velk: no sound: no sound server or device answers; sound comes back by itself once one does\n");
     }
     if (silenceHandler_)
         silenceHandler_(silent);

@@ -18,7 +18,7 @@ class PulseAudioOutput final : public AudioOutput {
 public:
     // The longest a server is waited for while the stream is opened: a local one answers within
     // milliseconds, and one that has not answered by then is taken for gone.
-    static constexpr int mostConnectMilliseconds = 1500;
+    static constexpr int mostConnectMilliseconds = 3000;
 
     // Connects and starts the stream; nothing when no server answers in time or it refuses the
     // stream. Waits for the server: not for the main thread.

@@ -27,8 +27,8 @@ QDBusMessage call(const QString& interface, const QString& method, const QVarian
 // A property of RealtimeKit's, or `fallback` when it does not say.
 qlonglong property(const QString& name, qlonglong fallback)
 {
-    const QDBusMessage reply = call(
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), { service, name });
+    const QDBusMessage reply
+        = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), { service, name });
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return fallback;
     bool ok = false;
@@ -62,7 +62,8 @@ bool RealtimeThread::requestThroughRealtimeKit(pid_t thread)
             return false;
     }
     const QDBusMessage reply = call(service, QStringLiteral("MakeThreadRealtime"),
-        { QVariant::fromValue(qulonglong(thread)), QVariant::fromValue(uint(std::min<qlonglong>(priority, mostPriority))) });
+        { QVariant::fromValue(qulonglong(thread)),
+            QVariant::fromValue(uint(std::min<qlonglong>(priority, mostPriority))) });
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

@@ -1,6 +1,6 @@
 #include "RecordingSampler.h"
-#include "WaitForOutput.h"
 #include "TemporarySettings.h"
+#include "WaitForOutput.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "sound/AudioEngine.h"
@@ -134,15 +134,15 @@ class AudioOutputTest final : public QObject {
     {
         AudioEngine::setOutputFactoryForTesting(
             [this, holdClosing](const QString&, std::shared_ptr<AudioFeed> feed) -> std::unique_ptr<AudioOutput> {
-            ++openings;
-            if (!serverAnswers)
-                return nullptr;
-            auto device = std::make_shared<FakeDevice>();
-            device->feed = std::move(feed);
-            device->holdClosing = holdClosing;
-            devices.push_back(device);
-            return std::make_unique<FakeOutput>(device);
-        });
+                ++openings;
+                if (!serverAnswers)
+                    return nullptr;
+                auto device = std::make_shared<FakeDevice>();
+                device->feed = std::move(feed);
+                device->holdClosing = holdClosing;
+                devices.push_back(device);
+                return std::make_unique<FakeOutput>(device);
+            });
     }
 
 private slots:

@@ -14,7 +14,8 @@ class PrivateSoundServer final {
 public:
     static constexpr const char* sinkName = "velk_test_sink";
 
-    explicit PrivateSoundServer(int sampleRate) : sampleRate_(sampleRate)
+    explicit PrivateSoundServer(int sampleRate)
+        : sampleRate_(sampleRate)
     {
         qputenv("PULSE_SERVER", ("unix:" + socket()).toUtf8());
         start();

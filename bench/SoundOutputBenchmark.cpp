@@ -4,6 +4,7 @@
 // Every figure is printed beside its goal. Without a PulseAudio server to start (scripts/setup
 // installs one), each benchmark says so in one line and skips.
 
+#include "PrivateSoundServer.h"
 #include "controls/BundleFonts.h"
 #include "controls/ColoredViewController.h"
 #include "model/Note.h"
@@ -21,8 +22,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +51,7 @@ constexpr int rate = Sampler::sampleRate;
 constexpr double gapGoalMilliseconds = 1;
 constexpr double clickGoalMilliseconds = 15;
 constexpr double blockGoalMilliseconds = 16;
-const char* const sinkName = "velk_bench";
+const char* const sinkName = PrivateSoundServer::sinkName;
 
 double millisecondsSince(Clock::time_point from)
 {
@@ -63,61 +62,13 @@ double millisecondsSince(Clock::time_point from)
 // for silence.
 int decoded(float sample) { return int(std::lround(double(sample) * 65536.0)) - 1; }
 
-// A PulseAudio server of this program's own, with one null sink and nothing else, reached
-// through a socket in a scratch folder. Every stream of the program goes to it. The sink does not
-// rewind: a rewound sink plays late signal in time, but its monitor has already passed on what
-// it replaced and leaves the replacement out, so the recording would not be what was played.
-class PrivateServer final {
-public:
-    PrivateServer()
-    {
-        const QString socket = folder_.filePath(QStringLiteral("native"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), folder_.path());
-        environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder_.filePath(QStringLiteral("run")));
-        server_.setProcessEnvironment(environment);
-        server_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        server_.start(QStringLiteral("pulseaudio"),
-            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket),
-                QStringLiteral("-L"),
-                QStringLiteral("module-null-sink sink_name=%1 format=float32le rate=%2 channels=2 norewinds=1")
-                    .arg(QLatin1String(sinkName))
-                    .arg(rate) });
-        if (!server_.waitForStarted(5000)) {
-            error_ = QStringLiteral("pulseaudio cannot be started (%1)").arg(server_.errorString());
-            return;
-        }
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
-        for (int look = 0; look < 100 && !QFile::exists(socket); ++look) {
-            if (server_.waitForFinished(50))
-                break;
-        }
-        if (server_.state() != QProcess::Running || !QFile::exists(socket))
-            error_ = QStringLiteral("pulseaudio started but opened no socket");
-    }
-    ~PrivateServer()
-    {
-        server_.terminate();
-        if (!server_.waitForFinished(3000))
-            server_.kill();
-        server_.waitForFinished(1000);
-    }
+PrivateSoundServer* server = nullptr;
 
-    // Why there is no server, or nothing.
-    [[nodiscard]] const QString& error() const { return error_; }
-
-private:
-    QTemporaryDir folder_;
-    QProcess server_;
-    QString error_;
-};
-
-PrivateServer* server = nullptr;
-
+// Also makes the output start afresh, as in a new program: a buffer grown in one benchmark is not
+// carried into the next.
 bool skipWithoutServer(benchmark::State& state)
 {
+    AudioFeed::resetProcessBufferForTesting();
     if (server && server->error().isEmpty())
         return false;
     const QString why = server ? server->error() : QStringLiteral("no server");
@@ -129,14 +80,20 @@ bool skipWithoutServer(benchmark::State& state)
     return true;
 }
 
-// Processes at full tilt on every core, as a build of several jobs keeps them.
+// Processes at full tilt on every core, as a build of several jobs keeps them: one pinned to each
+// core in turn, so that no core is left free for the sound to move to.
 class BusyMachine final {
 public:
     explicit BusyMachine(int processes)
     {
+        const int cores = int(std::thread::hardware_concurrency());
         for (int i = 0; i < processes; ++i) {
             const pid_t child = fork();
             if (child == 0) {
+                cpu_set_t core;
+                CPU_ZERO(&core);
+                CPU_SET(i % std::max(cores, 1), &core);
+                sched_setaffinity(0, sizeof core, &core);
                 for (std::uint64_t spin = 0;; ++spin)
                     benchmark::DoNotOptimize(spin);
             }
@@ -332,6 +289,7 @@ public:
         struck_ = true;
     }
     void stopNote(std::uint8_t note, std::uint8_t channel) override { real_.stopNote(note, channel); }
+    void allSoundsOff() override { real_.allSoundsOff(); }
     [[nodiscard]] bool isSounding() const override { return real_.isSounding(); }
 
     // The number of the first frame rendered after the latest note-on, once it is rendered.
@@ -621,6 +579,10 @@ void BM_LeaveGame(benchmark::State& state)
     for (auto _ : state) {
         preview->performSegue(QStringLiteral("previewToGame"));
         auto* game = qobject_cast<GameViewController*>(preview->presentedViewController());
+        // A busy machine may take longer than the start's own wait to open the stream.
+        for (int waited = 0;
+             game && game->soundGenerator() && !game->soundGenerator()->engine()->isRunning() && waited < 200; ++waited)
+            runFor(0.01);
         if (!game || !game->soundGenerator() || !game->soundGenerator()->engine()->isRunning()) {
             state.SkipWithError("the game has no running sound");
             return;
@@ -675,7 +637,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    PrivateServer privateServer;
+    PrivateSoundServer privateServer(Sampler::sampleRate);
     server = &privateServer;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

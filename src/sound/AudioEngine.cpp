@@ -4,6 +4,14 @@
 #include "sound/FluidDriverOutput.h"
 #include "sound/PulseAudioOutput.h"
 
+#include "platform/Scheduler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -14,17 +22,57 @@ AudioEngine::OutputFactory& testingFactory()
     return factory;
 }
 
+// How long a closing output is given to render the fade-out of what still sounds, and the most
+// it is then given to play it before it goes.
+constexpr auto mostFading = std::chrono::milliseconds(100);
+constexpr double mostPlayingOut = 250;
+
 // Closing may block for a second or more (a sound server letting a stream go). The thread is
 // not waited for, also not when the program ends: it holds the output, its feed and its
 // sampler, which need nothing of the program but the audio libraries, never unloaded.
-void closeInBackground(std::unique_ptr<AudioOutput> output)
+void closeInBackground(std::shared_ptr<AudioFeed> feed, std::unique_ptr<AudioOutput> output)
 {
-    std::thread([output = std::move(output)]() mutable { output.reset(); }).detach();
+    feed->detach();
+    std::thread([feed = std::move(feed), output = std::move(output)]() mutable {
+        // The fade-out waits in the output's buffer behind what was queued before it: the output
+        // stays open until it has been played.
+        if (feed->finish(mostFading)) {
+            const double queued = feed->latency() ? feed->latency()->milliseconds : 0;
+            std::this_thread::sleep_for(
+                std::chrono::duration<double, std::milli>(std::min(queued + 5, mostPlayingOut)));
+        }
+        output.reset();
+    }).detach();
 }
 
 }
+
+// One attempt to open an output, on a thread of its own, shared with the engine that waits for
+// it or has stopped waiting.
+struct AudioEngine::Opening {
+    std::shared_ptr<Sampler> sampler;
+    QStringList drivers;
+    OutputFactory factory;
+
+    // Called on the attempt's thread once it has ended.
+    std::function<void()> finished;
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ended = false;
+    // The engine stopped before the output opened: the attempt closes what it opened.
+    bool abandoned = false;
+    std::shared_ptr<AudioFeed> feed;
+    std::unique_ptr<AudioOutput> output;
+    QString driverName;
+};
 
 void AudioEngine::setOutputFactoryForTesting(OutputFactory factory) { testingFactory() = std::move(factory); }
+
+AudioEngine::AudioEngine()
+    : self_(std::make_shared<AudioEngine*>(this))
+{
+}
 
 AudioEngine::~AudioEngine() { stop(); }
 
@@ -34,41 +82,152 @@ bool AudioEngine::start() { return start(drivers); }
 
 bool AudioEngine::start(const QStringList& driverNames)
 {
-    if (isRunning())
+    if (output_)
         return true;
     if (!sampler_)
         return false;
     AudioLibraryLog::capture();
-    for (const QString& name : driverNames) {
-        feed_ = std::make_shared<AudioFeed>(sampler_);
-        if (std::unique_ptr<AudioOutput> output = open(name)) {
-            output_ = std::move(output);
-            driverName_ = name;
-            return true;
-        }
+    wanted_ = true;
+    wantedDrivers_ = driverNames;
+    if (!opening_)
+        beginOpening();
+    {
+        std::unique_lock lock(opening_->mutex);
+        opening_->done.wait_for(
+            lock, std::chrono::milliseconds(startWaitMilliseconds), [this] { return opening_->ended; });
     }
-    feed_.reset();
-    return false;
+    // An output still opening after the wait is taken up when it is ready; only one that fails
+    // makes the engine silent.
+    takeOpened();
+    return output_ != nullptr;
 }
 
-std::unique_ptr<AudioOutput> AudioEngine::open(const QString& driverName)
+void AudioEngine::beginOpening()
 {
-    if (testingFactory())
-        return testingFactory()(driverName, feed_);
+    opening_ = std::make_shared<Opening>();
+    opening_->sampler = sampler_;
+    opening_->drivers = wantedDrivers_;
+    opening_->factory = testingFactory();
+    // Whatever comes of it is taken up at once on the engine's thread, so that the game hears of
+    // sound that comes or fails without waiting for its next note.
+    opening_->finished = [engine = std::weak_ptr(self_)] {
+        Scheduler::main().after(0, [engine] {
+            if (auto alive = engine.lock())
+                (*alive)->takeOpened();
+        });
+    };
+    std::thread([opening = opening_] { open(opening); }).detach();
+}
+
+void AudioEngine::open(const std::shared_ptr<Opening>& opening)
+{
+    std::shared_ptr<AudioFeed> feed;
+    std::unique_ptr<AudioOutput> output;
+    QString driverName;
+    for (const QString& name : opening->drivers) {
+        feed = std::make_shared<AudioFeed>(opening->sampler);
+        output = opening->factory ? opening->factory(name, feed) : open(name, feed);
+        if (output) {
+            driverName = name;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(opening->mutex);
+        opening->ended = true;
+        if (!opening->abandoned && output) {
+            opening->feed = std::move(feed);
+            opening->output = std::move(output);
+            opening->driverName = driverName;
+        }
+        opening->sampler.reset();
+    }
+    opening->done.notify_all();
+    opening->finished();
+    if (output)
+        closeInBackground(std::move(feed), std::move(output));
+}
+
+void AudioEngine::takeOpened()
+{
+    if (!opening_)
+        return;
+    {
+        std::lock_guard lock(opening_->mutex);
+        if (!opening_->ended)
+            return;
+        if (opening_->output) {
+            feed_ = std::move(opening_->feed);
+            output_ = std::move(opening_->output);
+            driverName_ = opening_->driverName;
+        }
+    }
+    opening_.reset();
+    tellSilence(!output_);
+}
+
+bool AudioEngine::isOpening() const
+{
+    if (!opening_)
+        return false;
+    std::lock_guard lock(opening_->mutex);
+    return !opening_->ended;
+}
+
+void AudioEngine::revive()
+{
+    if (!wanted_)
+        return;
+    if (output_ && feed_->isLost()) {
+        closeInBackground(std::move(feed_), std::move(output_));
+        driverName_.clear();
+        tellSilence(true);
+    }
+    if (!output_) {
+        takeOpened();
+        if (!output_ && !opening_) {
+            // What was struck while nothing played is past: the output opened now starts with
+            // the notes struck from here on.
+            sampler_->allSoundsOff();
+            beginOpening();
+        }
+    }
+}
+
+void AudioEngine::tellSilence(bool silent)
+{
+    if (!wanted_)
+        return;
+    // A start that plays at once is no news.
+    if (toldSilent_.value_or(false) == silent)
+        return;
+    toldSilent_ = silent;
+    if (silent) {
+        static std::atomic_flag said;
+        if (!said.test_and_set())
+            std::fprintf(stderr,
+                "velk: no sound: no sound server or device answers; sound comes back by itself once one does\n");
+    }
+    if (silenceHandler_)
+        silenceHandler_(silent);
+}
+
+std::unique_ptr<AudioOutput> AudioEngine::open(const QString& driverName, const std::shared_ptr<AudioFeed>& feed)
+{
     if (driverName == QLatin1String("pulseaudio"))
-        return PulseAudioOutput::open(feed_);
+        return PulseAudioOutput::open(feed);
     if (driverName == QLatin1String("alsa"))
-        return openAlsa();
+        return openAlsa(feed);
     return nullptr;
 }
 
-std::unique_ptr<AudioOutput> AudioEngine::openAlsa()
+std::unique_ptr<AudioOutput> AudioEngine::openAlsa(const std::shared_ptr<AudioFeed>& feed)
 {
     // The first device that opens within the target wins; failing that, the one least late.
     std::optional<std::pair<QString, OutputLatency>> best;
     for (const QString& device : alsaDevices) {
         const std::size_t mark = AudioLibraryLog::mark();
-        auto output = FluidDriverOutput::open(feed_, QStringLiteral("alsa"), device, alsaPeriodSize, alsaPeriodCount);
+        auto output = FluidDriverOutput::open(feed, QStringLiteral("alsa"), device, alsaPeriodSize, alsaPeriodCount);
         if (!output)
             continue;
         const AlsaPeriods periods
@@ -80,7 +239,7 @@ std::unique_ptr<AudioOutput> AudioEngine::openAlsa()
         if (latency.milliseconds <= targetMilliseconds || device == alsaDevices.last()) {
             if (best->first != device)
                 break;
-            feed_->setLatency(latency, true);
+            feed->setLatency(latency, true);
             return output;
         }
         // Closed before the next device is tried: the next one may be the card the shared
@@ -89,19 +248,27 @@ std::unique_ptr<AudioOutput> AudioEngine::openAlsa()
     if (!best)
         return nullptr;
     // An earlier device was less late than the last one tried: open it again.
-    auto output = FluidDriverOutput::open(feed_, QStringLiteral("alsa"), best->first, alsaPeriodSize, alsaPeriodCount);
+    auto output = FluidDriverOutput::open(feed, QStringLiteral("alsa"), best->first, alsaPeriodSize, alsaPeriodCount);
     if (output)
-        feed_->setLatency(best->second, true);
+        feed->setLatency(best->second, true);
     return output;
 }
 
 void AudioEngine::stop()
 {
+    wanted_ = false;
+    toldSilent_.reset();
+    if (opening_) {
+        takeOpened();
+        if (opening_) {
+            std::lock_guard lock(opening_->mutex);
+            opening_->abandoned = true;
+        }
+        opening_.reset();
+    }
     if (!output_)
         return;
-    feed_->detach();
-    closeInBackground(std::move(output_));
-    feed_.reset();
+    closeInBackground(std::move(feed_), std::move(output_));
     driverName_.clear();
 }
 

@@ -13,10 +13,13 @@
 #include <optional>
 
 // The sound output: plays one sampler through the PulseAudio server or, without one, through
-// ALSA. Without a sound device it does not start and stays silent. It finds out how late the
-// output really is and says so on stderr when a struck key would be heard noticeably late. The
-// stream rests while nothing sounds and plays again at the next note; stopping never waits for
-// the output to close.
+// ALSA. Outputs are opened and closed on threads of their own, so that a sound server that does
+// not answer never holds up the caller: without a sound device, or while the server does not
+// answer, the engine stays silent, says so to its silence handler, and opens an output again at
+// the next note until one plays. It finds out how late the output really is and says so on
+// stderr when a struck key would be heard noticeably late. The stream rests while nothing sounds
+// and plays again at the next note; stopping fades out what still sounds and never waits for the
+// output to close.
 class AudioEngine final {
 public:
     // What ALSA may add at most between a note-on and its sound, where the device allows.
@@ -29,6 +32,14 @@ public:
     // (often dmix, whose fixed periods can add a third of a second), then the sound card itself.
     static inline const QStringList alsaDevices { QStringLiteral("default"), QStringLiteral("plughw") };
     static inline const QStringList drivers { QStringLiteral("pulseaudio"), QStringLiteral("alsa") };
+    // How long start() waits for the output it opens. A local server answers within a few
+    // milliseconds, and then the first note of a game is heard from the output's first render;
+    // one that takes longer is not waited for: its output plays from the note it is ready for.
+    static constexpr int startWaitMilliseconds = 200;
+
+    // Told on the engine's thread whenever the engine goes silent because no output opens or its
+    // server went away (true), and when an output plays again (false).
+    using SilenceHandler = std::function<void(bool silent)>;
 
     // Opens the named driver's output on a feed (tests use outputs of their own); nothing when it
     // cannot. An empty function brings back the real drivers.
@@ -37,26 +48,32 @@ public:
     static void setOutputFactoryForTesting(OutputFactory factory);
 
     // An engine with no output, not running.
-    AudioEngine() = default;
+    AudioEngine();
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     // The sampler whose signal the engine plays; it takes effect at the next start.
     void setOutput(std::shared_ptr<Sampler> sampler);
+    void setSilenceHandler(SilenceHandler handler) { silenceHandler_ = std::move(handler); }
 
     // Opens the sound device through PulseAudio, else through ALSA (or through the given drivers
-    // only, in that order). False when none opens or no output is set; the engine then stays
-    // silent.
+    // only, in that order), waiting for it up to startWaitMilliseconds. False when no output
+    // plays by then or no sampler is set; the engine is then silent until an output opens.
     bool start();
     bool start(const QStringList& driverNames);
-    // Silent at once, and the sampler is let go as soon as the output is done with the render in
-    // progress; the output closes on a thread of its own, however long its driver takes.
+    // What still sounds fades out and the sampler is let go a few milliseconds later; the output
+    // closes on a thread of its own, however long its driver takes.
     void stop();
+    // Before a note is struck on the sampler: takes up an output that has opened meanwhile; without
+    // one, or when the running one's server went away, opens one again. Returns at once.
+    void revive();
     // A note was struck on the sampler: an output that rests while nothing sounds plays again.
     void wake();
 
     [[nodiscard]] bool isRunning() const { return output_ != nullptr; }
+    // Whether an output is being opened on its own thread at this moment.
+    [[nodiscard]] bool isOpening() const;
     // The driver that runs ("pulseaudio" or "alsa"), empty when stopped.
     [[nodiscard]] const QString& driverName() const { return driverName_; }
 
@@ -68,12 +85,26 @@ public:
     [[nodiscard]] std::optional<OutputLatency> waitForLatency(int milliseconds) const;
 
 private:
-    std::unique_ptr<AudioOutput> open(const QString& driverName);
-    std::unique_ptr<AudioOutput> openAlsa();
+    struct Opening;
+    static void open(const std::shared_ptr<Opening>& opening);
+    static std::unique_ptr<AudioOutput> open(const QString& driverName, const std::shared_ptr<AudioFeed>& feed);
+    static std::unique_ptr<AudioOutput> openAlsa(const std::shared_ptr<AudioFeed>& feed);
+    void beginOpening();
+    void takeOpened();
+    void tellSilence(bool silent);
 
     std::shared_ptr<Sampler> sampler_;
     // What the running output plays; it may outlive the engine's hold on the output.
     std::shared_ptr<AudioFeed> feed_;
     std::unique_ptr<AudioOutput> output_;
     QString driverName_;
+    // Between start() and stop(): the engine is meant to sound.
+    QStringList wantedDrivers_;
+    bool wanted_ = false;
+    // The output being opened on a thread of its own, if any.
+    std::shared_ptr<Opening> opening_;
+    SilenceHandler silenceHandler_;
+    std::optional<bool> toldSilent_;
+    // Held weakly by what an opening posts back to the engine's thread.
+    std::shared_ptr<AudioEngine*> self_;
 };

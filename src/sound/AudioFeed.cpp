@@ -30,14 +30,32 @@ void AudioFeed::render(float* left, float* right, int frames)
 {
     wakesAtRender_ = wakes_.load();
     // Held here for the render: the engine may let go of it meanwhile.
-    if (const std::shared_ptr<Sampler> sampler = sampler_.load()) {
+    const std::shared_ptr<Sampler> sampler = sampler_.load();
+    // Let go while it was silent: nothing to fade.
+    if (sampler && detached_.load() && silentFrames_ > 0)
+        letGo(false);
+    else if (sampler) {
         sampler->render(left, right, frames);
         silentFrames_ = sampler->isSounding() ? 0 : silentFrames_ + frames;
+        if (detached_.load())
+            fadeOut(left, right, frames);
         return;
     }
     std::fill_n(left, frames, 0.0f);
     std::fill_n(right, frames, 0.0f);
     silentFrames_ += frames;
+}
+
+void AudioFeed::fadeOut(float* left, float* right, int frames)
+{
+    for (int frame = 0; frame < frames; ++frame) {
+        const float gain = std::max(0.0f, 1.0f - float(fadedFrames_ + frame) / float(fadeFrames));
+        left[frame] *= gain;
+        right[frame] *= gain;
+    }
+    fadedFrames_ += frames;
+    if (fadedFrames_ >= fadeFrames)
+        letGo(true);
 }
 
 bool AudioFeed::mayRest()
@@ -48,8 +66,11 @@ bool AudioFeed::mayRest()
     // looks at the rest: one of the two always sees the other, so no struck note waits on a
     // resting output.
     resting_.store(true);
-    if (wakes_.load() == wakesAtRender_)
+    if (wakes_.load() == wakesAtRender_) {
+        if (detached_.load())
+            letGo(false);
         return true;
+    }
     resting_.store(false);
     return false;
 }
@@ -81,7 +102,36 @@ std::optional<int> AudioFeed::underrun()
     return grown;
 }
 
-void AudioFeed::detach() { sampler_.store(nullptr); }
+void AudioFeed::detach()
+{
+    detached_.store(true);
+    // A resting output renders nothing more; one that is about to rest lets go in mayRest().
+    if (resting_.load())
+        letGo(false);
+}
+
+bool AudioFeed::finish(std::chrono::milliseconds most)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, most, [this] { return letGo_; });
+    const bool faded = faded_;
+    lock.unlock();
+    letGo(false);
+    return faded;
+}
+
+void AudioFeed::letGo(bool faded)
+{
+    sampler_.store(nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        if (letGo_)
+            return;
+        letGo_ = true;
+        faded_ = faded;
+    }
+    changed_.notify_all();
+}
 
 void AudioFeed::setLatency(std::optional<OutputLatency> latency, bool settled)
 {
@@ -91,22 +141,22 @@ void AudioFeed::setLatency(std::optional<OutputLatency> latency, bool settled)
             std::fprintf(stderr, "%s\n", qPrintable(*line));
     }
     {
-        std::lock_guard lock(latencyMutex_);
+        std::lock_guard lock(mutex_);
         latency_ = std::move(latency);
         latencySettled_ = settled;
     }
-    latencyKnown_.notify_all();
+    changed_.notify_all();
 }
 
 std::optional<OutputLatency> AudioFeed::latency() const
 {
-    std::lock_guard lock(latencyMutex_);
+    std::lock_guard lock(mutex_);
     return latency_;
 }
 
 std::optional<OutputLatency> AudioFeed::waitForLatency(int milliseconds) const
 {
-    std::unique_lock lock(latencyMutex_);
-    latencyKnown_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return latencySettled_; });
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return latencySettled_; });
     return latency_;
 }

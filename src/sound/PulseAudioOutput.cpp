@@ -1,9 +1,10 @@
 #include "sound/PulseAudioOutput.h"
 
 #include "sound/AudioLibraries.h"
+#include "sound/RealtimeThread.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -72,22 +73,30 @@ bool PulseAudioOutput::connect()
     loop_ = pa_threaded_mainloop_new();
     if (!loop_)
         return false;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "velk");
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    context_ = pa_context_new(api, "velk");
     if (!context_)
         return false;
     pa_context_set_state_callback(context_, &PulseAudioOutput::onContextState, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return false;
     Locked locked(loop_);
+    // A server that accepts the connection and then never answers would be waited for forever.
+    timeval due {};
+    gettimeofday(&due, nullptr);
+    due.tv_sec += mostConnectMilliseconds / 1000;
+    due.tv_usec += (mostConnectMilliseconds % 1000) * 1000;
+    due.tv_sec += due.tv_usec / 1000000;
+    due.tv_usec %= 1000000;
+    deadline_ = api->time_new(api, &due, &PulseAudioOutput::onDeadline, this);
     if (pa_threaded_mainloop_start(loop_) < 0)
         return false;
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY)
             break;
-        if (!PA_CONTEXT_IS_GOOD(state))
+        if (!PA_CONTEXT_IS_GOOD(state) || !waitBeforeDeadline())
             return false;
-        pa_threaded_mainloop_wait(loop_);
     }
 
     const pa_sample_spec format { PA_SAMPLE_FLOAT32NE, std::uint32_t(Sampler::sampleRate), channels };
@@ -104,12 +113,27 @@ bool PulseAudioOutput::connect()
         const pa_stream_state_t state = pa_stream_get_state(stream_);
         if (state == PA_STREAM_READY)
             break;
-        if (!PA_STREAM_IS_GOOD(state))
+        if (!PA_STREAM_IS_GOOD(state) || !waitBeforeDeadline())
             return false;
-        pa_threaded_mainloop_wait(loop_);
     }
+    api->time_free(deadline_);
+    deadline_ = nullptr;
+    playing_ = true;
     askForLatency();
+    // The state callbacks ran on the client thread, which is known from then on.
+    const pid_t clientThread = clientThread_;
+    pa_threaded_mainloop_unlock(loop_);
+    RealtimeThread::request(clientThread);
+    pa_threaded_mainloop_lock(loop_);
     return true;
+}
+
+bool PulseAudioOutput::waitBeforeDeadline()
+{
+    if (deadlinePassed_)
+        return false;
+    pa_threaded_mainloop_wait(loop_);
+    return !deadlinePassed_;
 }
 
 PulseAudioOutput::~PulseAudioOutput()
@@ -118,6 +142,8 @@ PulseAudioOutput::~PulseAudioOutput()
         return;
     {
         Locked locked(loop_);
+        if (deadline_)
+            pa_threaded_mainloop_get_api(loop_)->time_free(deadline_);
         if (stream_) {
             pa_stream_set_state_callback(stream_, nullptr, nullptr);
             pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -150,12 +176,6 @@ void PulseAudioOutput::resume()
 
 void PulseAudioOutput::fill(std::size_t bytes)
 {
-    if (!prioritySet_) {
-        prioritySet_ = true;
-        sched_param parameters {};
-        parameters.sched_priority = realtimePriority;
-        pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
-    }
     while (bytes >= frameBytes) {
         void* data = nullptr;
         std::size_t size = bytes;
@@ -202,14 +222,29 @@ void PulseAudioOutput::askForLatency()
         context_, pa_stream_get_device_index(stream_), &PulseAudioOutput::onSink, this));
 }
 
-void PulseAudioOutput::onContextState(pa_context*, void* output)
+void PulseAudioOutput::onDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(output)->loop_, 0);
+    auto* output = static_cast<PulseAudioOutput*>(data);
+    output->deadlinePassed_ = true;
+    pa_threaded_mainloop_signal(output->loop_, 0);
 }
 
-void PulseAudioOutput::onStreamState(pa_stream*, void* output)
+void PulseAudioOutput::onContextState(pa_context* context, void* data)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(output)->loop_, 0);
+    auto* output = static_cast<PulseAudioOutput*>(data);
+    output->clientThread_ = gettid();
+    if (output->playing_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        output->feed_->setLost();
+    pa_threaded_mainloop_signal(output->loop_, 0);
+}
+
+void PulseAudioOutput::onStreamState(pa_stream* stream, void* data)
+{
+    auto* output = static_cast<PulseAudioOutput*>(data);
+    output->clientThread_ = gettid();
+    if (output->playing_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        output->feed_->setLost();
+    pa_threaded_mainloop_signal(output->loop_, 0);
 }
 
 void PulseAudioOutput::onWrite(pa_stream*, std::size_t bytes, void* output)

@@ -9,16 +9,19 @@
 #include <vector>
 
 // An output through the PulseAudio server (or PipeWire's stand-in for it): one playback stream
-// on a client thread of its own. It buffers what the feed says, grows that when the server runs
-// short, pauses the stream while the feed allows it to rest (no wake-up, no write while nothing
-// sounds) and reports the latency the server grants, its stream share and its sink's.
+// on a client thread of its own, which renders and writes with real-time priority where the
+// system grants it. It buffers what the feed says, grows that when the server runs short, pauses
+// the stream while the feed allows it to rest (no wake-up, no write while nothing sounds),
+// reports the latency the server grants, its stream share and its sink's, and tells the feed
+// when the server goes away.
 class PulseAudioOutput final : public AudioOutput {
 public:
-    // The stream's client thread asks for real-time scheduling at this priority, below the
-    // server's own; where it may not, it runs as any thread does.
-    static constexpr int realtimePriority = 4;
+    // The longest a server is waited for while the stream is opened: a local one answers within
+    // milliseconds, and one that has not answered by then is taken for gone.
+    static constexpr int mostConnectMilliseconds = 3000;
 
-    // Connects and starts the stream; nothing when no server answers or it refuses the stream.
+    // Connects and starts the stream; nothing when no server answers in time or it refuses the
+    // stream. Waits for the server: not for the main thread.
     [[nodiscard]] static std::unique_ptr<PulseAudioOutput> open(std::shared_ptr<AudioFeed> feed);
     ~PulseAudioOutput() override;
 
@@ -31,6 +34,9 @@ private:
     void grow();
     void askForLatency();
 
+    // Waits for the loop's next event, or for the connection's deadline; false once it has passed.
+    bool waitBeforeDeadline();
+    static void onDeadline(pa_mainloop_api* api, pa_time_event* event, const struct timeval* time, void* output);
     static void onContextState(pa_context* context, void* output);
     static void onStreamState(pa_stream* stream, void* output);
     static void onWrite(pa_stream* stream, std::size_t bytes, void* output);
@@ -42,9 +48,12 @@ private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    pa_time_event* deadline_ = nullptr;
+    bool deadlinePassed_ = false;
     // The client thread's, under the loop's lock.
+    pid_t clientThread_ = 0;
+    bool playing_ = false;
     bool corked_ = false;
-    bool prioritySet_ = false;
     // A larger buffer has been asked for and is not in place yet.
     bool growing_ = false;
     std::vector<float> left_;

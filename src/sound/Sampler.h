@@ -27,6 +27,9 @@ public:
     virtual void startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel) = 0;
     // Releasing a note that does not sound does nothing.
     virtual void stopNote(std::uint8_t note, std::uint8_t channel) = 0;
+    // Ends at once everything struck before, as if it had never sounded: the notes struck while
+    // no output played are not to sound all together when one plays again.
+    virtual void allSoundsOff() { }
 
     // Writes the next `frames` frames of the left and right channel. The audio engine calls it on
     // its own thread; tests call it to render without a sound device.

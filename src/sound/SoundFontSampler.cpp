@@ -61,10 +61,16 @@ std::optional<QString> SoundFontSampler::loadSoundBankInstrument(const QString& 
 
 void SoundFontSampler::startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel)
 {
-    enqueue({ note, velocity, channel, true });
+    enqueue({ NoteEvent::Kind::on, note, velocity, channel });
 }
 
-void SoundFontSampler::stopNote(std::uint8_t note, std::uint8_t channel) { enqueue({ note, 0, channel, false }); }
+void SoundFontSampler::stopNote(std::uint8_t note, std::uint8_t channel)
+{
+    enqueue({ NoteEvent::Kind::off, note, 0, channel });
+}
+
+// Queued like a note, so that the notes before it end before any of their signal is rendered.
+void SoundFontSampler::allSoundsOff() { enqueue({ NoteEvent::Kind::allOff, 0, 0, 0 }); }
 
 void SoundFontSampler::enqueue(NoteEvent event)
 {
@@ -80,10 +86,17 @@ void SoundFontSampler::enqueue(NoteEvent event)
 
 void SoundFontSampler::apply(const NoteEvent& event)
 {
-    if (event.on)
+    switch (event.kind) {
+    case NoteEvent::Kind::on:
         fluid_synth_noteon(synth_.get(), event.channel, event.note, event.velocity);
-    else
+        break;
+    case NoteEvent::Kind::off:
         fluid_synth_noteoff(synth_.get(), event.channel, event.note);
+        break;
+    case NoteEvent::Kind::allOff:
+        fluid_synth_all_sounds_off(synth_.get(), -1);
+        break;
+    }
 }
 
 void SoundFontSampler::applyQueued()

@@ -35,6 +35,7 @@ public:
         const QString& name, int preset, const Bundle& bundle) override;
     void startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel) override;
     void stopNote(std::uint8_t note, std::uint8_t channel) override;
+    void allSoundsOff() override;
     void render(float* left, float* right, int frames) override;
     // Whether the last render held sound.
     [[nodiscard]] bool isSounding() const override { return sounding_.load(std::memory_order_relaxed); }
@@ -45,10 +46,11 @@ public:
 
 private:
     struct NoteEvent {
+        enum class Kind : std::uint8_t { on, off, allOff };
+        Kind kind;
         std::uint8_t note;
         std::uint8_t velocity;
         std::uint8_t channel;
-        bool on;
     };
     // Strikes and releases wait here for the next render, which hands them to the synthesizer on
     // the rendering thread: struck straight into the synthesizer, a note would take its lock, and

@@ -43,7 +43,8 @@ void SoundGenerator::start()
 {
     engine_->setOutput(sampler_);
     // Desktop audio neither mutes other sounds nor feedback while it plays, so there is nothing
-    // to allow beforehand; a failed start leaves the generator silent, as if muted.
+    // to allow beforehand; a failed start leaves the generator silent until an output opens at a
+    // later note.
     engine_->start();
 }
 
@@ -85,6 +86,7 @@ void SoundGenerator::play(Note note, int octave, double duration)
 {
     const Pitch pitch = transposed(note, octave);
     const std::uint8_t midiNoteNumber = pitch.midiNoteNumber();
+    engine_->revive();
     sampler_->startNote(midiNoteNumber, velocity, channel);
     // After the strike, so that an output that rests renders the note once it plays again.
     engine_->wake();

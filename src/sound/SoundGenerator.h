@@ -51,8 +51,10 @@ public:
     [[nodiscard]] const NoteMap& noteMap() const { return noteMap_; }
 
     // Connects the sampler to the engine and starts it. Without a sound device the engine stays
-    // silent and everything else goes on as usual.
+    // silent and everything else goes on as usual; every note struck then tries again.
     void start();
+    // Told whenever sound goes missing (true) and when it comes back (false); set before start().
+    void setSilenceHandler(AudioEngine::SilenceHandler handler) { engine_->setSilenceHandler(std::move(handler)); }
 
     // A note question plays its reference pitch when `reference` is set, else its pitch; an
     // interval or chord question plays all its notes together. No question, no sound.

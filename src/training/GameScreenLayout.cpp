@@ -185,6 +185,12 @@ void GameScreenLayout::build(QWidget* root)
     View::setAlpha(replayLabel, 0);
     View::setUserInteractionEnabled(replayLabel, false);
 
+    noSoundLabel = makeLabel(root, QStringLiteral("noSoundLabel"), medium(15), QColor(255, 255, 255, 200));
+    noSoundLabel->setText(localized("No sound: the sound system does not answer"));
+    noSoundLabel->setAlignment(Qt::AlignCenter);
+    View::setAlpha(noSoundLabel, 0);
+    View::setUserInteractionEnabled(noSoundLabel, false);
+
     incorrectLabel = new AccidentalLabel(root);
     incorrectLabel->setObjectName(QStringLiteral("incorrectLabel"));
     incorrectLabel->setFont(medium(44));
@@ -354,6 +360,8 @@ void GameScreenLayout::layout(QWidget* root, const QWidget* answerInput) const
     const QRectF movedWave = waveFrame.translated(0, std::min(0.0, raise));
     View::setFrame(waveform, movedWave);
     View::setFrame(replayLabel, QRectF(sideMargin, movedWave.bottom() + 6, width - 2 * sideMargin, 24));
+    // In the replay hint's place, which it hides: without sound there is nothing to hear again.
+    View::setFrame(noSoundLabel, View::frame(replayLabel));
     fitOnOneLine(incorrectLabel, 44, contentWidth);
     incorrectLabel->setGeometry(waveFrame.toAlignedRect());
     soundOnLabel->setGeometry(QRectF(

@@ -49,6 +49,8 @@ public:
     // height, the bar is gone. A window resized since keeps the risen share of its new height.
     LayoutConstraint* timeLeftViewBottomConstraint = nullptr;
     QLabel* replayLabel = nullptr;
+    // Beneath the wave, in the replay hint's place, while no sound output plays.
+    QLabel* noSoundLabel = nullptr;
     Waveform* waveform = nullptr;
     // Moves the wave up (negative) from its place in the middle.
     LayoutConstraint* waveformViewBottomConstraint = nullptr;

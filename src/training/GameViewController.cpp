@@ -105,6 +105,7 @@ void GameViewController::viewDidLoad()
     gameManager_.emplace(config());
     setupUI();
     soundGenerator_ = std::make_unique<SoundGenerator>(VelkUserDefaults().sound());
+    watchSound();
     soundGenerator_->start();
     setupStrikeViews();
     NotificationCenter::defaultCenter().addMainQueueObserver(
@@ -598,6 +599,22 @@ void GameViewController::resumeGame()
     playQuestion(gameManager_->currentQuestion.get(), false);
     setWavePhaseShift(-1.0);
     resumeTimer();
+}
+
+void GameViewController::watchSound()
+{
+    QPointer<GameViewController> self(this);
+    soundGenerator_->setSilenceHandler([self](bool silent) {
+        if (self)
+            self->showSoundMissing(silent);
+    });
+}
+
+void GameViewController::showSoundMissing(bool missing)
+{
+    // Without sound there is nothing to hear again: the replay hint stays away meanwhile.
+    ui_.replayLabel->setHidden(missing);
+    View::animate(0.3, [this, missing] { View::setAlpha(ui_.noSoundLabel, missing ? 1 : 0); });
 }
 
 void GameViewController::audioRouteChanged()

@@ -127,6 +127,9 @@ private:
     void pause(double freezeDelay);
     void setInputsEnabled(bool enabled);
     void setWavePhaseShift(double shift);
+    // Shows, while no sound output plays, that the game goes on without sound.
+    void watchSound();
+    void showSoundMissing(bool missing);
     [[nodiscard]] const GameConfig& config() const;
 
     GameScreenLayout ui_;

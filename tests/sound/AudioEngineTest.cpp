@@ -1,6 +1,7 @@
 #include "sound/AudioEngine.h"
 #include "HangGuard.h"
 #include "RecordingSampler.h"
+#include "WaitForOutput.h"
 #include "sound/SoundFontSampler.h"
 
 #include <QFile>
@@ -50,16 +51,24 @@ private slots:
         auto sampler = std::make_shared<RecordingSampler>();
         AudioEngine engine;
         engine.setOutput(sampler);
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         QCOMPARE(engine.driverName(), QStringLiteral("alsa"));
         QTRY_VERIFY_WITH_TIMEOUT(sampler->renderCalls > 0, hangGuardMilliseconds);
         QCOMPARE(sampler->lastRenderFrames.load(), AudioEngine::alsaPeriodSize);
 
+        // Stopped, it renders the fade-out of what may still sound, and then nothing.
+        const int callsAtStop = sampler->renderCalls;
         engine.stop();
         QVERIFY(!engine.isRunning());
-        const int calls = sampler->renderCalls;
-        QTest::qWait(20);
-        QCOMPARE(sampler->renderCalls.load(), calls);
+        const auto settled = [&] {
+            const int calls = sampler->renderCalls;
+            QTest::qWait(20);
+            return sampler->renderCalls == calls;
+        };
+        QTRY_VERIFY(settled());
+        QVERIFY((sampler->renderCalls - callsAtStop - 1) * AudioEngine::alsaPeriodSize
+            <= AudioFeed::fadeFrames + AudioEngine::alsaPeriodSize);
     }
 
     void keepsTheSamplerAliveWhileItRuns()
@@ -68,7 +77,8 @@ private slots:
         const std::weak_ptr<RecordingSampler> watched = sampler;
         AudioEngine engine;
         engine.setOutput(sampler);
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         sampler.reset();
         engine.setOutput(nullptr);
         if (auto stillThere = watched.lock())
@@ -85,7 +95,8 @@ private slots:
         AudioEngine engine;
         engine.setOutput(std::make_shared<RecordingSampler>());
         QVERIFY(!engine.latency());
-        QVERIFY(engine.start({ QStringLiteral("alsa") }));
+        engine.start({ QStringLiteral("alsa") });
+        QVERIFY(waitForOutput(engine));
         const std::optional<OutputLatency> latency = engine.latency();
         QVERIFY(latency);
         QCOMPARE(latency->driver, QStringLiteral("alsa"));

@@ -1,6 +1,7 @@
 #include "HangGuard.h"
 #include "RecordingSampler.h"
 #include "TemporarySettings.h"
+#include "WaitForOutput.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "sound/AudioEngine.h"
@@ -127,16 +128,22 @@ class AudioOutputTest final : public QObject {
     TemporarySettings settings;
     std::vector<std::shared_ptr<FakeDevice>> devices;
 
-    // Every engine started from now on plays on a new fake device.
+    // Every output opened from now on plays on a new fake device, while the "server" answers.
+    std::atomic<bool> serverAnswers = true;
+    std::atomic<int> openings = 0;
     void useFakeDevices(bool holdClosing = false)
     {
-        AudioEngine::setOutputFactoryForTesting([this, holdClosing](const QString&, std::shared_ptr<AudioFeed> feed) {
-            auto device = std::make_shared<FakeDevice>();
-            device->feed = std::move(feed);
-            device->holdClosing = holdClosing;
-            devices.push_back(device);
-            return std::make_unique<FakeOutput>(device);
-        });
+        AudioEngine::setOutputFactoryForTesting(
+            [this, holdClosing](const QString&, std::shared_ptr<AudioFeed> feed) -> std::unique_ptr<AudioOutput> {
+                ++openings;
+                if (!serverAnswers)
+                    return nullptr;
+                auto device = std::make_shared<FakeDevice>();
+                device->feed = std::move(feed);
+                device->holdClosing = holdClosing;
+                devices.push_back(device);
+                return std::make_unique<FakeOutput>(device);
+            });
     }
 
 private slots:
@@ -146,6 +153,8 @@ private slots:
         Scheduler::main().useVirtualClock();
         AudioFeed::resetProcessBufferForTesting();
         devices.clear();
+        serverAnswers = true;
+        openings = 0;
         useFakeDevices();
     }
 
@@ -163,6 +172,7 @@ private slots:
     {
         SoundGenerator generator(Sound::piano, std::make_shared<SoundFontSampler>());
         generator.start();
+        QVERIFY(waitForOutput(*generator.engine()));
         QCOMPARE(devices.size(), std::size_t(1));
         FakeDevice& device = *devices.front();
         std::array<float, block> left {}, right {};
@@ -215,6 +225,7 @@ private slots:
         auto sampler = std::make_shared<SoundFontSampler>();
         SoundGenerator generator(Sound::piano, sampler);
         generator.start();
+        QVERIFY(waitForOutput(*generator.engine()));
         FakeDevice& device = *devices.front();
         std::array<float, block> left {}, right {};
         for (int rendered = 0; rendered < Sampler::sampleRate; rendered += block)
@@ -226,11 +237,107 @@ private slots:
         QVERIFY(audible(left));
     }
 
+    void whatSoundsFadesOutWhenItIsCut_data()
+    {
+        QTest::addColumn<int>("sound");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("piano, game left mid-note") << int(Sound::piano) << true;
+        QTest::newRow("sine wave, game left mid-note") << int(Sound::sine) << true;
+        QTest::newRow("flute, game left mid-note") << int(Sound::flute) << true;
+        QTest::newRow("piano, every note released") << int(Sound::piano) << false;
+        QTest::newRow("sine wave, every note released") << int(Sound::sine) << false;
+    }
+
+    void whatSoundsFadesOutWhenItIsCut()
+    {
+        QFETCH(int, sound);
+        QFETCH(bool, leave);
+        SoundGenerator generator(Sound::fromRawValue(sound).value(), std::make_shared<SoundFontSampler>());
+        generator.start();
+        QVERIFY(waitForOutput(*generator.engine()));
+        FakeDevice& device = *devices.front();
+        std::array<float, block> left {}, right {};
+        std::vector<float> heard;
+        const auto pullBlocks = [&](int count) {
+            for (int pulled = 0; pulled < count && device.pull(left.data(), right.data(), block); ++pulled)
+                heard.insert(heard.end(), left.begin(), left.end());
+        };
+        const auto largestStep = [&](std::size_t from) {
+            float largest = 0;
+            for (std::size_t sample = std::max<std::size_t>(from, 1); sample < heard.size(); ++sample)
+                largest = std::max(largest, std::fabs(heard[sample] - heard[sample - 1]));
+            return largest;
+        };
+
+        generator.play(Note::a, 4, 10.0);
+        pullBlocks(Sampler::sampleRate * 3 / 10 / block);
+        const float own = largestStep(0);
+        QVERIFY(own > 0);
+        const std::size_t cut = heard.size();
+        if (leave)
+            generator.engine()->stop();
+        else
+            generator.stopAll();
+        pullBlocks(Sampler::sampleRate / block);
+
+        // From the last sample before the cut on, no step is larger than the note's own, and the
+        // sound has ended.
+        QVERIFY2(largestStep(cut) <= own, qPrintable(QStringLiteral("%1 > %2").arg(largestStep(cut)).arg(own)));
+        QVERIFY(std::all_of(heard.end() - block, heard.end(), [](float sample) { return std::fabs(sample) < 1e-4f; }));
+        if (leave)
+            QCOMPARE(heard.back(), 0.0f);
+    }
+
+    void soundComesBackWithTheNextNoteAndOnlyThatNoteSounds()
+    {
+        serverAnswers = false;
+        SoundGenerator generator(Sound::piano, std::make_shared<SoundFontSampler>());
+        std::vector<bool> told;
+        generator.setSilenceHandler([&](bool silent) { told.push_back(silent); });
+        generator.start();
+        QVERIFY(!generator.engine()->isRunning());
+        QCOMPARE(told, std::vector<bool> { true });
+
+        // Questions while nothing answers: each tries again, and nothing more is said.
+        for (const Note note : { Note::c, Note::e, Note::g }) {
+            QTRY_VERIFY(!generator.engine()->isOpening());
+            const int before = openings;
+            generator.stopAll();
+            generator.play(note, 4, SoundGenerator::questionDuration);
+            QTRY_VERIFY(openings > before);
+            Scheduler::main().advance(1.0);
+        }
+        QVERIFY(devices.empty());
+        QCOMPARE(told, std::vector<bool> { true });
+
+        // The server answers again: the next question opens an output, plays on it from its first
+        // block, and is all that sounds there; the game hears of it at the next note.
+        serverAnswers = true;
+        QTRY_VERIFY(!generator.engine()->isOpening());
+        generator.stopAll();
+        generator.play(Note::d, 4, SoundGenerator::questionDuration);
+        QTRY_COMPARE(devices.size(), std::size_t(1));
+        std::array<float, block> left {}, right {};
+        QVERIFY(devices.front()->pull(left.data(), right.data(), block));
+        SoundFontSampler fresh;
+        QVERIFY(!fresh.loadSoundBankInstrument(QStringLiteral("piano"), 0, Bundle::main()));
+        fresh.startNote(62, SoundGenerator::velocity, SoundGenerator::channel);
+        std::array<float, block> expectedLeft {}, expectedRight {};
+        fresh.render(expectedLeft.data(), expectedRight.data(), block);
+        QVERIFY(audible(expectedLeft));
+        for (std::size_t sample = 128; sample < block; ++sample)
+            QVERIFY2(std::fabs(left[sample] - expectedLeft[sample]) < 1e-5f, qPrintable(QString::number(sample)));
+        generator.play(Note::f, 4, SoundGenerator::questionDuration);
+        QVERIFY(generator.engine()->isRunning());
+        QCOMPARE(told, (std::vector<bool> { true, false }));
+    }
+
     void anUnderrunGrowsTheBufferAndSaysSoOnce()
     {
         AudioEngine engine;
         engine.setOutput(std::make_shared<RecordingSampler>());
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         AudioFeed& feed = *devices.front()->feed;
         QCOMPARE(feed.bufferFrames(), AudioFeed::firstBufferFrames);
 
@@ -253,7 +360,8 @@ private slots:
         engine.stop();
         AudioEngine next;
         next.setOutput(std::make_shared<RecordingSampler>());
-        QVERIFY(next.start());
+        next.start();
+        QVERIFY(waitForOutput(next));
         QCOMPARE(devices.back()->feed->bufferFrames(), AudioFeed::mostBufferFrames);
         next.stop();
         QVERIFY(!devices.back()->feed->underrun());
@@ -261,7 +369,8 @@ private slots:
         AudioFeed::resetProcessBufferForTesting();
         AudioEngine quiet;
         quiet.setOutput(std::make_shared<SoundFontSampler>());
-        QVERIFY(quiet.start());
+        quiet.start();
+        QVERIFY(waitForOutput(quiet));
         std::array<float, block> left {}, right {};
         for (int rendered = 0; rendered <= AudioFeed::firstBufferFrames; rendered += block)
             QVERIFY(devices.back()->pull(left.data(), right.data(), block));
@@ -276,7 +385,8 @@ private slots:
         const std::weak_ptr<RecordingSampler> watched = first;
         AudioEngine engine;
         engine.setOutput(std::move(first));
-        QVERIFY(engine.start());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         const std::shared_ptr<FakeDevice> closingDevice = devices.front();
 
         engine.stop();
@@ -288,8 +398,9 @@ private slots:
         // sampler is free for it.
         auto second = std::make_shared<RecordingSampler>();
         engine.setOutput(second);
-        QVERIFY(watched.expired());
-        QVERIFY(engine.start());
+        QTRY_VERIFY(watched.expired());
+        engine.start();
+        QVERIFY(waitForOutput(engine));
         std::array<float, block> left {}, right {};
         QVERIFY(devices.back()->pull(left.data(), right.data(), block));
         QCOMPARE(second->renderCalls.load(), 1);
@@ -306,7 +417,8 @@ private slots:
             useFakeDevices(true);
             AudioEngine engine;
             engine.setOutput(std::make_shared<RecordingSampler>());
-            QVERIFY(engine.start());
+            engine.start();
+            QVERIFY(waitForOutput(engine));
             devices.front()->mostHeld = std::chrono::hours(1);
             engine.stop();
             QTRY_VERIFY_WITH_TIMEOUT(devices.front()->closing, hangGuardMilliseconds);

@@ -27,6 +27,11 @@ AudioEngine::OutputFactory& testingFactory()
 constexpr auto mostFading = std::chrono::milliseconds(100);
 constexpr double mostPlayingOut = 250;
 
+// Longer than any bound our own outputs put on a server while they open: an opening still under
+// way then hangs in a driver without a bound of its own (ALSA's default device handing the sound
+// to a server that does not answer), and the game hears meanwhile that there is no sound.
+constexpr double mostOpeningSeconds = PulseAudioOutput::mostConnectMilliseconds / 1000.0 + 1.0;
+
 // Closing may block for a second or more (a sound server letting a stream go). The thread is
 // not waited for, also not when the program ends: it holds the output, its feed and its
 // sampler, which need nothing of the program but the audio libraries, never unloaded.
@@ -117,6 +122,12 @@ void AudioEngine::beginOpening()
         });
     };
     std::thread([opening = opening_] { open(opening); }).detach();
+    Scheduler::main().after(mostOpeningSeconds, [engine = std::weak_ptr(self_), opening = std::weak_ptr(opening_)] {
+        const auto alive = engine.lock();
+        const auto stillOpening = opening.lock();
+        if (alive && stillOpening && (*alive)->opening_ == stillOpening && (*alive)->isOpening())
+            (*alive)->tellSilence(true);
+    });
 }
 
 void AudioEngine::open(const std::shared_ptr<Opening>& opening)

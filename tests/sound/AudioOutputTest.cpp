@@ -5,6 +5,7 @@
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "sound/AudioEngine.h"
+#include "sound/PulseAudioOutput.h"
 #include "sound/SoundFontSampler.h"
 #include "sound/SoundGenerator.h"
 
@@ -329,6 +330,38 @@ private slots:
             QVERIFY2(std::fabs(left[sample] - expectedLeft[sample]) < 1e-5f, qPrintable(QString::number(sample)));
         generator.play(Note::f, 4, SoundGenerator::questionDuration);
         QVERIFY(generator.engine()->isRunning());
+        QCOMPARE(told, (std::vector<bool> { true, false }));
+    }
+
+    void anOpeningThatHangsIsNoSoundUntilItOpens()
+    {
+        std::binary_semaphore driverAnswers { 0 };
+        AudioEngine::setOutputFactoryForTesting(
+            [&](const QString&, std::shared_ptr<AudioFeed> feed) -> std::unique_ptr<AudioOutput> {
+                // A driver that puts no bound of its own on a server that does not answer.
+                static_cast<void>(driverAnswers.try_acquire_for(std::chrono::seconds(60)));
+                auto device = std::make_shared<FakeDevice>();
+                device->feed = std::move(feed);
+                devices.push_back(device);
+                return std::make_unique<FakeOutput>(device);
+            });
+        SoundGenerator generator(Sound::piano, std::make_shared<SoundFontSampler>());
+        std::vector<bool> told;
+        generator.setSilenceHandler([&](bool silent) { told.push_back(silent); });
+        generator.start();
+        QVERIFY(generator.engine()->isOpening());
+        // A slow opening is no news, one that outlasts every bound of our own outputs is.
+        Scheduler::main().advance(PulseAudioOutput::mostConnectMilliseconds / 1000.0);
+        QVERIFY(told.empty());
+        Scheduler::main().advance(1.0);
+        QCOMPARE(told, std::vector<bool> { true });
+
+        driverAnswers.release();
+        const auto opened = [&] {
+            Scheduler::main().advance(0.01);
+            return generator.engine()->isRunning();
+        };
+        QTRY_VERIFY(opened());
         QCOMPARE(told, (std::vector<bool> { true, false }));
     }
 

@@ -264,7 +264,7 @@ void BM_PrintRootScreen(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - launched).count());
     }
     state.counters["goal_ms"] = windowGoalMilliseconds;
-    state.SetLabel("velk --print-root-screen, fresh process to exit, goal under 100 ms (as the window)");
+    state.SetLabel("velk --print-root-screen, fresh process to exit (no window), goal under 100 ms");
 }
 BENCHMARK(BM_PrintRootScreen)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 

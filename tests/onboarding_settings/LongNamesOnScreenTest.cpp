@@ -10,9 +10,7 @@
 #include "controls/FittedLabel.h"
 #include "onboarding_settings/OnboardingNameLabelViewController.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
-#include "onboarding_settings/OnboardingTableViewController.h"
 #include "training/SummaryViewController.h"
-#include "ui_kit/TableView.h"
 
 #include <QLineEdit>
 
@@ -82,13 +80,6 @@ void verifyShownWhole(FittedLabel* label)
         qPrintable(QStringLiteral("letters %1 px high, %2 lines need %3").arg(letters.height()).arg(lines).arg(least)));
 }
 
-void clickRow(TableView* table, int section)
-{
-    TableViewCell* cell = table->cellForRowAt({ section, 0 });
-    QVERIFY(cell);
-    OnboardingFixture::tap(table->viewport(), cell->geometry().center());
-}
-
 }
 
 class LongNamesOnScreenTest final : public QObject {
@@ -116,16 +107,8 @@ private slots:
         OnboardingFixture onboarding;
         onboarding.window->resize(Window::minimumSize);
         QVERIFY(QTest::qWaitForWindowExposed(onboarding.window.get(), hangGuardMilliseconds));
-        onboarding.tapNext();
-        QLineEdit* field = onboarding.page<OnboardingNameViewController>(1)->nameField();
-        QTest::keyClicks(field, typed);
-        const QString name = field->text();
+        const QString name = onboarding.typeNameAndGoToGreeting(typed);
         QCOMPARE(name.size(), OnboardingNameViewController::maximumNameLength);
-        onboarding.tapNext();
-        clickRow(onboarding.page<OnboardingTableViewController>(2)->tableView(), 0);
-        onboarding.tapNext();
-        clickRow(onboarding.page<OnboardingTableViewController>(3)->tableView(), 0);
-        onboarding.tapNext();
         QCOMPARE(onboarding.onboarding()->page(), 4);
         auto* page = onboarding.page<OnboardingNameLabelViewController>(4);
         FittedLabel* greeting = page->nameLabel();
@@ -155,16 +138,8 @@ private slots:
         window.setRootViewController(root);
         window.makeKeyAndVisible();
         QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
-        GameResult result;
-        result._learningDayNumber = 2;
-        result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();
-        result._questionResults = { { QStringLiteral("C"), 1, 0 } };
-        result.overallPercentage = 0.3f;
-        auto* summary = qobject_cast<SummaryViewController*>(
-            Storyboard::named(QStringLiteral("Main"))
-                .instantiateSegueDestination(SummaryViewController::segueIdentifier));
+        SummaryViewController* summary = consolingSummary();
         QVERIFY(summary);
-        summary->setResult(result);
         root->present(summary, false);
         OnboardingFixture::advance(5);
         auto* title = qobject_cast<FittedLabel*>(summary->titleLabel());

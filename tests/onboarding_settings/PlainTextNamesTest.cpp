@@ -10,9 +10,7 @@
 #include "controls/TextShadow.h"
 #include "onboarding_settings/OnboardingNameLabelViewController.h"
 #include "onboarding_settings/OnboardingNameViewController.h"
-#include "onboarding_settings/OnboardingTableViewController.h"
 #include "training/SummaryViewController.h"
-#include "ui_kit/TableView.h"
 #include "ui_kit/ViewLayer.h"
 
 #include <QLabel>
@@ -76,13 +74,6 @@ bool lookAlike(const QImage& a, const QImage& b)
     return true;
 }
 
-void clickRow(TableView* table, int section)
-{
-    TableViewCell* cell = table->cellForRowAt({ section, 0 });
-    QVERIFY(cell);
-    OnboardingFixture::tap(table->viewport(), cell->geometry().center());
-}
-
 }
 
 class PlainTextNamesTest final : public QObject {
@@ -117,13 +108,7 @@ private slots:
         QFETCH(QString, name);
         OnboardingFixture onboarding;
         QVERIFY(QTest::qWaitForWindowExposed(onboarding.window.get(), hangGuardMilliseconds));
-        onboarding.tapNext();
-        QTest::keyClicks(onboarding.page<OnboardingNameViewController>(1)->nameField(), name);
-        onboarding.tapNext();
-        clickRow(onboarding.page<OnboardingTableViewController>(2)->tableView(), 0);
-        onboarding.tapNext();
-        clickRow(onboarding.page<OnboardingTableViewController>(3)->tableView(), 0);
-        onboarding.tapNext();
+        onboarding.typeNameAndGoToGreeting(name);
         QCOMPARE(onboarding.onboarding()->page(), 4);
         QLabel* greeting = onboarding.page<OnboardingNameLabelViewController>(4)->nameLabel();
         QCOMPARE(greeting->text(), QStringLiteral("Nice to meet you, %1!").arg(name));
@@ -144,16 +129,8 @@ private slots:
         window.setRootViewController(root);
         window.makeKeyAndVisible();
         QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
-        GameResult result;
-        result._learningDayNumber = 2;
-        result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();
-        result._questionResults = { { QStringLiteral("C"), 1, 0 } };
-        result.overallPercentage = 0.3f;
-        auto* summary = qobject_cast<SummaryViewController*>(
-            Storyboard::named(QStringLiteral("Main"))
-                .instantiateSegueDestination(SummaryViewController::segueIdentifier));
+        SummaryViewController* summary = consolingSummary();
         QVERIFY(summary);
-        summary->setResult(result);
         root->present(summary, false);
         OnboardingFixture::advance(5);
         QLabel* title = summary->titleLabel();

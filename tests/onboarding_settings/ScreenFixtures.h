@@ -5,20 +5,25 @@
 #include "app/MainStoryboard.h"
 #include "controls/BundleFonts.h"
 #include "onboarding_settings/OnboardingContainerViewController.h"
+#include "onboarding_settings/OnboardingNameViewController.h"
+#include "onboarding_settings/OnboardingTableViewController.h"
 #include "onboarding_settings/SettingsTableViewController.h"
 #include "onboarding_settings/SettingsViewController.h"
 #include "platform/LocalNotificationCenter.h"
 #include "platform/Localization.h"
 #include "platform/Scheduler.h"
 #include "training/ModeViewController.h"
+#include "training/SummaryViewController.h"
 #include "ui_kit/AlertController.h"
 #include "ui_kit/Button.h"
 #include "ui_kit/DesktopServices.h"
 #include "ui_kit/ScrollView.h"
 #include "ui_kit/Storyboard.h"
 #include "ui_kit/TabBarController.h"
+#include "ui_kit/TableView.h"
 #include "ui_kit/Window.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 
@@ -123,6 +128,22 @@ public:
         advance(1.5);
     }
 
+    // Types the name into the onboarding's own field and goes on to the greeting, taking the first
+    // row of the two pages between. Returns the name as the field took it.
+    QString typeNameAndGoToGreeting(const QString& typed)
+    {
+        tapNext();
+        QLineEdit* field = page<OnboardingNameViewController>(1)->nameField();
+        QTest::keyClicks(field, typed);
+        const QString name = field->text();
+        tapNext();
+        for (const int index : { 2, 3 }) {
+            tap(page<OnboardingTableViewController>(index)->tableView()->cellForRowAt({ 0, 0 }));
+            tapNext();
+        }
+        return name;
+    }
+
     // First of all, before any data folder is set.
     LocalNotificationCenter& notifications = notificationCenter();
     TemporarySettings settings;
@@ -218,3 +239,18 @@ public:
     TemporaryDataDirectory data;
     std::unique_ptr<Window> window;
 };
+
+// The summary of a learning day failed at 30 %, not yet presented: its title consoles the user by name.
+inline SummaryViewController* consolingSummary()
+{
+    GameResult result;
+    result._learningDayNumber = 2;
+    result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();
+    result._questionResults = { { QStringLiteral("C"), 1, 0 } };
+    result.overallPercentage = 0.3f;
+    auto* summary = qobject_cast<SummaryViewController*>(
+        Storyboard::named(QStringLiteral("Main")).instantiateSegueDestination(SummaryViewController::segueIdentifier));
+    if (summary)
+        summary->setResult(result);
+    return summary;
+}

@@ -405,7 +405,7 @@ void BarGraphView::frame(double now)
 
 void BarGraphView::wheelEvent(QWheelEvent* event)
 {
-    const double step = sidewaysWheelScroll(*event, 60);
+    const double step = sidewaysWheelScroll(*event);
     if (step == 0 || maximumContentOffset() <= 0) {
         event->ignore();
         return;

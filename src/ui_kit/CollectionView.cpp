@@ -11,13 +11,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace {
-
-// How far a notch of the wheel moves a strip.
-constexpr double wheelNotch = 60;
-
-}
-
 CollectionViewCell::CollectionViewCell(QWidget* parent)
     : View(parent)
     , contentView_(new View(this))
@@ -369,7 +362,7 @@ bool CollectionView::viewportEvent(QEvent* event)
     case QEvent::Wheel:
         if (direction_ == ScrollDirection::horizontal) {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const double step = sidewaysWheelScroll(*wheel, wheelNotch);
+            const double step = sidewaysWheelScroll(*wheel);
             // A plain vertical turn goes on to the view around the strip.
             if (step == 0) {
                 wheel->ignore();

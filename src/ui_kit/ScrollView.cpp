@@ -16,9 +16,8 @@ namespace {
 // Released faster than this (points per second), a drag turns the page even when it moved less than
 // half of one.
 constexpr double pageTurningSpeed = 250;
-// How far an arrow key scrolls, and a notch of the wheel.
+// How far an arrow key scrolls.
 constexpr double lineStep = 40;
-constexpr double wheelNotch = lineStep * 1.5;
 constexpr double indicatorThickness = 3;
 constexpr double indicatorInset = 2.5;
 
@@ -279,7 +278,7 @@ void ScrollView::wheelEvent(QWheelEvent* event)
     const bool sidewaysOnly = maximumContentOffset().y() <= 0;
     QPointF step;
     if (sidewaysOnly)
-        step = QPointF(sidewaysWheelScroll(*event, wheelNotch), 0);
+        step = QPointF(sidewaysWheelScroll(*event), 0);
     else if (const QPoint pixels = event->pixelDelta(); !pixels.isNull())
         step = -QPointF(pixels);
     else

@@ -297,21 +297,6 @@ SingleInstance::Answer SingleInstance::ask(std::chrono::steady_clock::time_point
     return answer == activatedAnswer ? Answer::activated : Answer::silent;
 }
 
-bool SingleInstance::activateRunningInstance()
-{
-    using Clock = std::chrono::steady_clock;
-    // The running process may be between taking the lock and listening: a few tries.
-    const auto giveUp = Clock::now() + std::chrono::milliseconds(answerTimeoutMilliseconds);
-    for (;;) {
-        const Answer answer = ask(Clock::now() + std::chrono::milliseconds(answerTimeoutMilliseconds));
-        if (answer != Answer::unreachable)
-            return answer == Answer::activated;
-        if (Clock::now() >= giveUp)
-            return false;
-        ::usleep(retryMicroseconds);
-    }
-}
-
 std::optional<int> SingleInstance::handOverToRunningInstance()
 {
     using Clock = std::chrono::steady_clock;

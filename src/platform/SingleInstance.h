@@ -36,9 +36,6 @@ public:
     // Whether this process holds the folder and may run.
     [[nodiscard]] bool isPrimary() const { return lockFile_ >= 0; }
 
-    // A later start: asks the running process to bring its window forward; true when it answered.
-    bool activateRunningInstance();
-
     // A later start: brings the running window forward and says so on stderr, returning 0, the
     // exit code with which this start ends. When nothing answers (the process holding the folder is
     // ending, or still starting), it waits for the folder and returns nothing once this process

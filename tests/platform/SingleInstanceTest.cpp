@@ -8,7 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
+#include <optional>
 #include <thread>
 
 class SingleInstanceTest final : public QObject {
@@ -38,6 +38,14 @@ private:
             }
         }
         return false;
+    }
+
+    // When the next start comes, after the last one stopped answering.
+    static void startMoments()
+    {
+        QTest::addColumn<int>("afterMilliseconds");
+        for (const int after : { 0, 10, 100, 1000 })
+            QTest::addRow("%d ms after", after) << after;
     }
 
     // Starts velk as far as a picture of its window, which it saves before it ends.
@@ -74,12 +82,12 @@ private slots:
         QVERIFY(!spelledOtherwise.isPrimary());
 
         QSignalSpy activations(&first, &SingleInstance::activationRequested);
-        std::atomic<bool> answered { false };
+        std::optional<int> exitCode;
         // The first answers on its event loop, so the later start asks from a thread of its own.
-        std::thread asking([&] { answered = later.activateRunningInstance(); });
+        std::thread asking([&] { exitCode = later.handOverToRunningInstance(); });
         QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, hangGuardMilliseconds);
         asking.join();
-        QVERIFY(answered);
+        QCOMPARE(exitCode, std::optional<int>(0));
     }
 
     void otherFoldersAreIndependent()
@@ -103,12 +111,7 @@ private slots:
         QVERIFY(next.isPrimary());
     }
 
-    void startRightAfterTheLastOneClosedOpens_data()
-    {
-        QTest::addColumn<int>("afterMilliseconds");
-        for (const int after : { 0, 10, 100, 1000 })
-            QTest::addRow("%d ms after", after) << after;
-    }
+    void startRightAfterTheLastOneClosedOpens_data() { startMoments(); }
     void startRightAfterTheLastOneClosedOpens()
     {
         QFETCH(int, afterMilliseconds);
@@ -127,12 +130,7 @@ private slots:
         QCOMPARE(closing.exitCode(), 0);
     }
 
-    void startWhileTheHolderIsEndingWaitsForItAndOpens_data()
-    {
-        QTest::addColumn<int>("afterMilliseconds");
-        for (const int after : { 0, 10, 100, 1000 })
-            QTest::addRow("%d ms after its event loop ended", after) << after;
-    }
+    void startWhileTheHolderIsEndingWaitsForItAndOpens_data() { startMoments(); }
     void startWhileTheHolderIsEndingWaitsForItAndOpens()
     {
         QFETCH(int, afterMilliseconds);

@@ -57,9 +57,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sampler->renderCalls > 0, hangGuardMilliseconds);
         QCOMPARE(sampler->lastRenderFrames.load(), AudioEngine::alsaPeriodSize);
 
-        // Stopped, it renders the fade-out of what may still sound, and then nothing.
-        const int callsAtStop = sampler->renderCalls;
+        // Stopped, it renders the fade-out of what may still sound, and then nothing. Counted from
+        // the moment stop() returns: the output's thread renders on meanwhile, as often as a busy
+        // machine lets it.
         engine.stop();
+        const int callsAtStop = sampler->renderCalls;
         QVERIFY(!engine.isRunning());
         const auto settled = [&] {
             const int calls = sampler->renderCalls;

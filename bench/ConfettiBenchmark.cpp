@@ -4,6 +4,7 @@
 
 #include "controls/ColoredViewController.h"
 #include "controls/LumoConfettiView.h"
+#include "controls/ThemeBackground.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/RunBenchmarks.h"
@@ -29,7 +30,7 @@ constexpr double goalMilliseconds = 4.0;
 class Backdrop final : public QWidget {
 public:
     Backdrop()
-        : image_(resized(imageNamed(QStringLiteral("theme0")), Window::defaultSize))
+        : image_(resized(imageNamed(QStringLiteral("theme0")), Window::defaultSize, screenScale()))
     {
     }
 

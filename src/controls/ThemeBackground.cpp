@@ -129,5 +129,5 @@ std::optional<QColor> themeAverageColor(const Bundle& bundle, int themeIndex, do
         if (const QColor color = QColor::fromString(stored); !stored.isEmpty() && color.isValid())
             return color;
     }
-    return averageColor(decodedThemes().image(*files));
+    return averageColor(decodedThemes().image(*files), scale);
 }

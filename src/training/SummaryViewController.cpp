@@ -66,7 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         View::resizeEvent(event);
-        picture_ = resized(themeBackgroundImage(), size());
+        picture_ = resized(themeBackgroundImage(), size(), screenScale());
     }
 
     void paintEvent(QPaintEvent* event) override

@@ -115,10 +115,8 @@ void prepareFirstScreenImages(const QStringList& names)
     });
 }
 
-QImage resized(const QImage& image, const QSizeF& size)
+QImage resized(const QImage& image, const QSizeF& size, double scale)
 {
-    // The scale of the screen; 1 off-screen and on worker threads before a screen exists.
-    const double scale = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qApp->devicePixelRatio() : 1.0;
     const QSize pixels(
         std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
     QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -132,11 +130,11 @@ QImage resized(const QImage& image, const QSizeF& size)
     return result;
 }
 
-std::optional<QColor> averageColor(const QImage& image)
+std::optional<QColor> averageColor(const QImage& image, double scale)
 {
     if (image.isNull())
         return std::nullopt;
-    const QImage small = resized(image, QSizeF(50, 50)).convertToFormat(QImage::Format_RGBA8888);
+    const QImage small = resized(image, QSizeF(50, 50), scale).convertToFormat(QImage::Format_RGBA8888);
     double sums[4] = { 0, 0, 0, 0 };
     for (int y = 0; y < small.height(); ++y) {
         const uchar* row = small.constScanLine(y);

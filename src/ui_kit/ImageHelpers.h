@@ -40,13 +40,14 @@ void prepareSharedImages(const QStringList& names);
 // application object exists, so that the pictures are the ones for the screens' scale.
 void prepareFirstScreenImages(const QStringList& names);
 
-// The image redrawn into a rectangle of `size` points at the screen's scale; the picture is
-// stretched, its aspect ratio not kept.
-[[nodiscard]] QImage resized(const QImage& image, const QSizeF& size);
+// The image redrawn into a rectangle of `size` points at `scale` pixels a point; the picture is
+// stretched, its aspect ratio not kept. The scale is the caller's to give: it is the screens'
+// (main thread), and a worker thread takes it from the main thread before it starts.
+[[nodiscard]] QImage resized(const QImage& image, const QSizeF& size, double scale);
 
-// The mean of the pixels of a 50 x 50 copy of the image, each 8-bit channel divided by 255, or
-// nothing for an empty image.
-[[nodiscard]] std::optional<QColor> averageColor(const QImage& image);
+// The mean of the pixels of a 50 x 50 point copy of the image at `scale`, each 8-bit channel
+// divided by 255, or nothing for an empty image.
+[[nodiscard]] std::optional<QColor> averageColor(const QImage& image, double scale);
 
 // The image as a template: its shape filled with `color`, keeping its transparency.
 [[nodiscard]] QImage tinted(const QImage& image, const QColor& color);

@@ -55,6 +55,8 @@ private slots:
         writeTheme(2, Qt::white, QStringLiteral("#ff6680cc"));
     }
     void init() { settings_.reset(); }
+    // A tint still being worked out when a test ends must not outlive the application object.
+    void cleanup() { settle(); }
 
     void tintFollowsThemeIndexWithoutReloading()
     {

@@ -156,7 +156,7 @@ private slots:
         QVERIFY(path);
         const QColor stored = QColor::fromString(QImageReader(*path).text(QLatin1String(averageColorKey)));
         QVERIFY2(stored.isValid(), qPrintable(*path));
-        const std::optional<QColor> computed = averageColor(QImage(*path));
+        const std::optional<QColor> computed = averageColor(QImage(*path), 1);
         QVERIFY(computed);
         QCOMPARE(stored.rgba(), computed->rgba());
     }

@@ -150,7 +150,7 @@ private slots:
         QImage image(100, 40, QImage::Format_ARGB32);
         image.fill(Qt::blue);
         QPainter(&image).fillRect(0, 0, 50, 40, Qt::red);
-        const auto average = averageColor(image);
+        const auto average = averageColor(image, 1);
         QVERIFY(average.has_value());
         QCOMPARE(qRound(average->redF() * 255), 128);
         QCOMPARE(qRound(average->greenF() * 255), 0);
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(average->alphaF(), 1.0f);
     }
 
-    void averageColorOfNothingIsNothing() { QVERIFY(!averageColor(QImage()).has_value()); }
+    void averageColorOfNothingIsNothing() { QVERIFY(!averageColor(QImage(), 1).has_value()); }
 
     void resizedSqueezesWithoutKeepingTheAspectRatio()
     {
@@ -166,9 +166,10 @@ private slots:
         QImage image(100, 50, QImage::Format_ARGB32);
         image.fill(Qt::green);
         QPainter(&image).fillRect(0, 0, 50, 50, Qt::red);
-        const QImage result = resized(image, QSizeF(50, 50));
-        QCOMPARE(QSizeF(result.size()) / result.devicePixelRatio(), QSizeF(50, 50));
-        const double scale = result.devicePixelRatio();
+        const double scale = 2;
+        const QImage result = resized(image, QSizeF(50, 50), scale);
+        QCOMPARE(result.size(), QSize(100, 100));
+        QCOMPARE(result.devicePixelRatio(), scale);
         QCOMPARE(QColor(result.pixel(int(10 * scale), int(25 * scale))), QColor(Qt::red));
         QCOMPARE(QColor(result.pixel(int(40 * scale), int(25 * scale))), QColor(Qt::green));
     }

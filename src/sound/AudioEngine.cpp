@@ -236,7 +236,7 @@ std::unique_ptr<AudioOutput> AudioEngine::openAlsa(const std::shared_ptr<AudioFe
 {
     // The first device that opens within the target wins; failing that, the one least late.
     std::optional<std::pair<QString, OutputLatency>> best;
-    for (const QString& device : alsaDevices) {
+    for (const QLatin1String device : alsaDevices) {
         const std::size_t mark = AudioLibraryLog::mark();
         auto output = FluidDriverOutput::open(feed, QStringLiteral("alsa"), device, alsaPeriodSize, alsaPeriodCount);
         if (!output)
@@ -246,8 +246,8 @@ std::unique_ptr<AudioOutput> AudioEngine::openAlsa(const std::shared_ptr<AudioFe
         OutputLatency latency { QStringLiteral("alsa"), device, periods.milliseconds(Sampler::sampleRate),
             QStringLiteral("%1 periods of %2 frames").arg(periods.count).arg(periods.frames) };
         if (!best || latency.milliseconds < best->second.milliseconds)
-            best.emplace(device, latency);
-        if (latency.milliseconds <= targetMilliseconds || device == alsaDevices.last()) {
+            best.emplace(QString(device), latency);
+        if (latency.milliseconds <= targetMilliseconds || device == alsaDevices.back()) {
             if (best->first != device)
                 break;
             feed->setLatency(latency, true);

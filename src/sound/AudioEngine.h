@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +32,8 @@ public:
     static constexpr int alsaPeriodCount = 3;
     // The ALSA devices tried in turn while the latency stays above the target: the shared default
     // (often dmix, whose fixed periods can add a third of a second), then the sound card itself.
-    static inline const QStringList alsaDevices { QStringLiteral("default"), QStringLiteral("plughw") };
+    // Constant data, never destroyed: an opening thread may still read it while the program ends.
+    static constexpr std::array alsaDevices { QLatin1String("default"), QLatin1String("plughw") };
     static inline const QStringList drivers { QStringLiteral("pulseaudio"), QStringLiteral("alsa") };
     // How long start() waits for the output it opens. A local server answers within a few
     // milliseconds, and then the first note of a game is heard from the output's first render;

@@ -17,8 +17,10 @@ std::optional<QString> OutputLatency::warning() const
 
 AlsaPeriods alsaGrantedPeriods(const QStringList& driverMessages, AlsaPeriods requested)
 {
-    static const QRegularExpression periodSize(QStringLiteral("Requested a period size of \\d+, got (\\d+) instead"));
-    static const QRegularExpression periods(QStringLiteral("Requested \\d+ periods, got (\\d+) instead"));
+    // Never destroyed: an output may still be opening on a thread of its own while the program ends.
+    static const auto& periodSize
+        = *new QRegularExpression(QStringLiteral("Requested a period size of \\d+, got (\\d+) instead"));
+    static const auto& periods = *new QRegularExpression(QStringLiteral("Requested \\d+ periods, got (\\d+) instead"));
     AlsaPeriods granted = requested;
     for (const QString& message : driverMessages) {
         if (const auto match = periodSize.match(message); match.hasMatch())

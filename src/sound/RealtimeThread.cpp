@@ -14,8 +14,9 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.RealtimeKit1");
-const QString path = QStringLiteral("/org/freedesktop/RealtimeKit1");
+// Constant data: the thread that asks may still be asking while the program ends.
+constexpr QLatin1String service("org.freedesktop.RealtimeKit1");
+constexpr QLatin1String path("/org/freedesktop/RealtimeKit1");
 
 QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments)
 {
@@ -28,7 +29,7 @@ QDBusMessage call(const QString& interface, const QString& method, const QVarian
 qlonglong property(const QString& name, qlonglong fallback)
 {
     const QDBusMessage reply
-        = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), { service, name });
+        = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), { QString(service), name });
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return fallback;
     bool ok = false;

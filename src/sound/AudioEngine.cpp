@@ -285,8 +285,28 @@ void AudioEngine::stop()
 
 void AudioEngine::wake()
 {
-    if (output_ && feed_->wake())
+    if (!output_)
+        return;
+    if (feed_->wake())
         output_->resume();
+    if (stallCheckPending_)
+        return;
+    stallCheckPending_ = true;
+    Scheduler::main().after(mostStalledSeconds,
+        [engine = std::weak_ptr(self_), feed = std::weak_ptr(feed_), renders = feed_->renders()] {
+            if (auto alive = engine.lock())
+                (*alive)->checkStalled(feed.lock(), renders);
+        });
+}
+
+void AudioEngine::checkStalled(const std::shared_ptr<AudioFeed>& feed, std::uint64_t rendersAtWake)
+{
+    stallCheckPending_ = false;
+    if (!feed || feed != feed_ || feed->renders() != rendersAtWake)
+        return;
+    // Said at once and not at the next note: the question that fell silent is still on screen.
+    feed->setLost();
+    revive();
 }
 
 std::optional<OutputLatency> AudioEngine::latency() const { return feed_ ? feed_->latency() : std::nullopt; }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,11 @@ public:
     // milliseconds, and then the first note of a game is heard from the output's first render;
     // one that takes longer is not waited for: its output plays from the note it is ready for.
     static constexpr int startWaitMilliseconds = 200;
+    // An output that has asked for nothing this long after a note was struck on it plays no more
+    // (a sound server that stopped answering without closing the stream): it is let go and
+    // another one opened, as for a server that went away. Far longer than the largest buffer an
+    // output asks for, or a busy machine's late wake-up.
+    static constexpr double mostStalledSeconds = 2.0;
 
     // Told on the engine's thread whenever the engine goes silent because no output opens or its
     // server went away (true), and when an output plays again (false).
@@ -95,6 +101,7 @@ private:
     void beginOpening();
     void takeOpened();
     void tellSilence(bool silent);
+    void checkStalled(const std::shared_ptr<AudioFeed>& feed, std::uint64_t rendersAtWake);
 
     std::shared_ptr<Sampler> sampler_;
     // What the running output plays; it may outlive the engine's hold on the output.
@@ -108,6 +115,9 @@ private:
     std::shared_ptr<Opening> opening_;
     SilenceHandler silenceHandler_;
     std::optional<bool> toldSilent_;
+    // A note struck on the running output is followed by a look, mostStalledSeconds later,
+    // whether it has asked for the signal since.
+    bool stallCheckPending_ = false;
     // Held weakly by what an opening posts back to the engine's thread.
     std::shared_ptr<AudioEngine*> self_;
 };

@@ -28,6 +28,7 @@ void AudioFeed::resetProcessBufferForTesting() { processBuffer() = firstBufferFr
 
 void AudioFeed::render(float* left, float* right, int frames)
 {
+    renders_.fetch_add(1, std::memory_order_relaxed);
     wakesAtRender_ = wakes_.load();
     // Held here for the render: the engine may let go of it meanwhile.
     const std::shared_ptr<Sampler> sampler = sampler_.load();

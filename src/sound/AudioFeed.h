@@ -50,9 +50,12 @@ public:
     // The buffer, in frames, the output asks for.
     [[nodiscard]] int bufferFrames() const { return bufferFrames_.load(); }
     void setLatency(std::optional<OutputLatency> latency, bool settled);
-    // On the output's thread: its server went away; the output plays nothing any more.
+    // On the output's thread: its server went away; the output plays nothing any more. On the
+    // engine's thread: the output stopped asking for the signal while notes sound.
     void setLost() { lost_.store(true); }
     [[nodiscard]] bool isLost() const { return lost_.load(); }
+    // How many times the output has asked for the signal so far.
+    [[nodiscard]] std::uint64_t renders() const { return renders_.load(std::memory_order_relaxed); }
 
     // On the engine's thread: a note was struck. True when the output rests and is to play again.
     [[nodiscard]] bool wake();
@@ -82,6 +85,7 @@ private:
     std::atomic<bool> resting_ = false;
     std::atomic<bool> detached_ = false;
     std::atomic<bool> lost_ = false;
+    std::atomic<std::uint64_t> renders_ = 0;
     // The output's thread only.
     std::uint64_t wakesAtRender_ = 0;
     std::int64_t silentFrames_ = 0;

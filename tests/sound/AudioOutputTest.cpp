@@ -365,6 +365,45 @@ private slots:
         QCOMPARE(told, (std::vector<bool> { true, false }));
     }
 
+    // A server stopped without closing the stream: the output simply asks for nothing more.
+    void anOutputThatStopsAskingIsLetGoAndAnotherOpened()
+    {
+        SoundGenerator generator(Sound::piano, std::make_shared<SoundFontSampler>());
+        std::vector<bool> told;
+        generator.setSilenceHandler([&](bool silent) { told.push_back(silent); });
+        generator.start();
+        QVERIFY(waitForOutput(*generator.engine()));
+        std::array<float, block> left {}, right {};
+
+        // Asked for after each note, however long the notes ring: left alone.
+        for (const Note note : { Note::c, Note::e, Note::g }) {
+            generator.play(note, 4, SoundGenerator::questionDuration);
+            QVERIFY(devices.front()->pull(left.data(), right.data(), block));
+            Scheduler::main().advance(AudioEngine::mostStalledSeconds + 0.5);
+        }
+        QCOMPARE(devices.size(), std::size_t(1));
+        QVERIFY(told.empty());
+
+        // Not asked for after a note: the game hears at once that there is no sound, the output is
+        // let go, and the one opened in its place plays the next question.
+        generator.play(Note::d, 4, SoundGenerator::questionDuration);
+        Scheduler::main().advance(AudioEngine::mostStalledSeconds - 0.1);
+        QVERIFY(told.empty());
+        Scheduler::main().advance(0.2);
+        QCOMPARE(told, std::vector<bool> { true });
+        QTRY_VERIFY(devices.front()->closed);
+        const auto reopened = [&] {
+            Scheduler::main().advance(0.01);
+            return generator.engine()->isRunning();
+        };
+        QTRY_VERIFY(reopened());
+        QCOMPARE(devices.size(), std::size_t(2));
+        QCOMPARE(told, (std::vector<bool> { true, false }));
+        generator.play(Note::f, 4, SoundGenerator::questionDuration);
+        QVERIFY(devices.back()->pull(left.data(), right.data(), block));
+        QVERIFY(audible(left));
+    }
+
     void anUnderrunGrowsTheBufferAndSaysSoOnce()
     {
         AudioEngine engine;

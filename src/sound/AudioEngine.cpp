@@ -289,9 +289,9 @@ void AudioEngine::wake()
         return;
     if (feed_->wake())
         output_->resume();
-    if (stallCheckPending_)
+    if (stallChecked_.lock() == feed_)
         return;
-    stallCheckPending_ = true;
+    stallChecked_ = feed_;
     Scheduler::main().after(mostStalledSeconds,
         [engine = std::weak_ptr(self_), feed = std::weak_ptr(feed_), renders = feed_->renders()] {
             if (auto alive = engine.lock())
@@ -301,8 +301,10 @@ void AudioEngine::wake()
 
 void AudioEngine::checkStalled(const std::shared_ptr<AudioFeed>& feed, std::uint64_t rendersAtWake)
 {
-    stallCheckPending_ = false;
-    if (!feed || feed != feed_ || feed->renders() != rendersAtWake)
+    if (!feed || feed != feed_)
+        return;
+    stallChecked_.reset();
+    if (feed->renders() != rendersAtWake)
         return;
     // Said at once and not at the next note: the question that fell silent is still on screen.
     feed->setLost();

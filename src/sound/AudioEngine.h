@@ -116,8 +116,8 @@ private:
     SilenceHandler silenceHandler_;
     std::optional<bool> toldSilent_;
     // A note struck on the running output is followed by a look, mostStalledSeconds later,
-    // whether it has asked for the signal since.
-    bool stallCheckPending_ = false;
+    // whether it has asked for the signal since; this is the feed such a look is pending for.
+    std::weak_ptr<AudioFeed> stallChecked_;
     // Held weakly by what an opening posts back to the engine's thread.
     std::shared_ptr<AudioEngine*> self_;
 };

@@ -126,23 +126,10 @@ private slots:
     void summaryTitleShowsTheWholeName()
     {
         QFETCH(QString, typed);
-        registerBundleFonts();
-        Scheduler::main().useVirtualClock();
-        DesktopServices::setRecordingOnly(true);
-        TemporarySettings settings;
         const QString name = typed.left(OnboardingNameViewController::maximumNameLength);
-        settings.defaults().set(QStringLiteral("name"), name);
-        Window window;
-        window.resize(Window::minimumSize);
-        auto* root = new ViewController;
-        window.setRootViewController(root);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
-        SummaryViewController* summary = consolingSummary();
-        QVERIFY(summary);
-        root->present(summary, false);
-        OnboardingFixture::advance(5);
-        auto* title = qobject_cast<FittedLabel*>(summary->titleLabel());
+        ConsolingSummaryFixture shown;
+        QVERIFY(shown.present(name, Window::minimumSize));
+        auto* title = qobject_cast<FittedLabel*>(shown.summary->titleLabel());
         QVERIFY(title);
         // Every consolation line names the user.
         QVERIFY2(title->text().contains(name), qPrintable(title->text()));

@@ -119,21 +119,9 @@ private slots:
     void summaryTitleShowsTheNameAsTyped()
     {
         QFETCH(QString, name);
-        registerBundleFonts();
-        Scheduler::main().useVirtualClock();
-        DesktopServices::setRecordingOnly(true);
-        TemporarySettings settings;
-        settings.defaults().set(QStringLiteral("name"), name);
-        Window window;
-        auto* root = new ViewController;
-        window.setRootViewController(root);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
-        SummaryViewController* summary = consolingSummary();
-        QVERIFY(summary);
-        root->present(summary, false);
-        OnboardingFixture::advance(5);
-        QLabel* title = summary->titleLabel();
+        ConsolingSummaryFixture summary;
+        QVERIFY(summary.present(name));
+        QLabel* title = summary.summary->titleLabel();
         // Every consolation line names the user.
         QVERIFY2(title->text().contains(name), qPrintable(title->text()));
         QVERIFY(lookAlike(shown(title), shownAsText(title)));

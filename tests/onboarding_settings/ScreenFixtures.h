@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../persistence/TemporaryDataDirectory.h"
+#include "HangGuard.h"
 #include "TemporarySettings.h"
 #include "app/MainStoryboard.h"
 #include "controls/BundleFonts.h"
@@ -28,6 +29,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 // The program's notification centre keeps its requests in the data folder it finds at its first use:
 // pinned once per test program to a folder that outlives every fixture.
@@ -240,17 +242,41 @@ public:
     std::unique_ptr<Window> window;
 };
 
-// The summary of a learning day failed at 30 %, not yet presented: its title consoles the user by name.
-inline SummaryViewController* consolingSummary()
-{
-    GameResult result;
-    result._learningDayNumber = 2;
-    result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();
-    result._questionResults = { { QStringLiteral("C"), 1, 0 } };
-    result.overallPercentage = 0.3f;
-    auto* summary = qobject_cast<SummaryViewController*>(
-        Storyboard::named(QStringLiteral("Main")).instantiateSegueDestination(SummaryViewController::segueIdentifier));
-    if (summary)
+// The summary of a learning day failed at 30 %, shown for the user of a given name in a window of
+// its own (of the given size, else the default one) on the virtual clock: its title consoles the
+// user by name.
+class ConsolingSummaryFixture {
+public:
+    // False when the window did not show or the summary could not be made.
+    bool present(const QString& name, std::optional<QSize> size = std::nullopt)
+    {
+        registerBundleFonts();
+        Scheduler::main().useVirtualClock();
+        DesktopServices::setRecordingOnly(true);
+        settings.defaults().set(QStringLiteral("name"), name);
+        if (size)
+            window.resize(*size);
+        auto* root = new ViewController;
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        if (!QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds))
+            return false;
+        GameResult result;
+        result._learningDayNumber = 2;
+        result._trainingMode = TrainingMode(TrainingMode::solvane).rawValue();
+        result._questionResults = { { QStringLiteral("C"), 1, 0 } };
+        result.overallPercentage = 0.3f;
+        summary = qobject_cast<SummaryViewController*>(Storyboard::named(QStringLiteral("Main"))
+                .instantiateSegueDestination(SummaryViewController::segueIdentifier));
+        if (!summary)
+            return false;
         summary->setResult(result);
-    return summary;
-}
+        root->present(summary, false);
+        OnboardingFixture::advance(5);
+        return true;
+    }
+
+    TemporarySettings settings;
+    Window window;
+    SummaryViewController* summary = nullptr;
+};

@@ -229,22 +229,22 @@ void PulseAudioOutput::onDeadline(pa_mainloop_api*, pa_time_event*, const struct
     pa_threaded_mainloop_signal(output->loop_, 0);
 }
 
-void PulseAudioOutput::onContextState(pa_context* context, void* data)
+void PulseAudioOutput::stateChanged(bool good)
 {
-    auto* output = static_cast<PulseAudioOutput*>(data);
-    output->clientThread_ = gettid();
-    if (output->playing_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-        output->feed_->setLost();
-    pa_threaded_mainloop_signal(output->loop_, 0);
+    clientThread_ = gettid();
+    if (playing_ && !good)
+        feed_->setLost();
+    pa_threaded_mainloop_signal(loop_, 0);
 }
 
-void PulseAudioOutput::onStreamState(pa_stream* stream, void* data)
+void PulseAudioOutput::onContextState(pa_context* context, void* output)
 {
-    auto* output = static_cast<PulseAudioOutput*>(data);
-    output->clientThread_ = gettid();
-    if (output->playing_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
-        output->feed_->setLost();
-    pa_threaded_mainloop_signal(output->loop_, 0);
+    static_cast<PulseAudioOutput*>(output)->stateChanged(PA_CONTEXT_IS_GOOD(pa_context_get_state(context)));
+}
+
+void PulseAudioOutput::onStreamState(pa_stream* stream, void* output)
+{
+    static_cast<PulseAudioOutput*>(output)->stateChanged(PA_STREAM_IS_GOOD(pa_stream_get_state(stream)));
 }
 
 void PulseAudioOutput::onWrite(pa_stream*, std::size_t bytes, void* output)

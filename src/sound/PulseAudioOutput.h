@@ -33,6 +33,9 @@ private:
     void fill(std::size_t bytes);
     void grow();
     void askForLatency();
+    // On the client thread: the context or the stream changed state; a bad one while playing
+    // means the server went away.
+    void stateChanged(bool good);
 
     // Waits for the loop's next event, or for the connection's deadline; false once it has passed.
     bool waitBeforeDeadline();

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <semaphore>
 
 namespace {
@@ -82,6 +83,19 @@ bool audible(const std::array<float, block>& samples)
 bool silent(const std::array<float, block>& samples)
 {
     return std::all_of(samples.begin(), samples.end(), [](float sample) { return sample == 0.0f; });
+}
+
+// The left channel of the first block a fresh piano renders of that key; nothing when the piano
+// cannot be loaded.
+std::optional<std::array<float, block>> freshAttack(std::uint8_t key)
+{
+    SoundFontSampler fresh;
+    if (fresh.loadSoundBankInstrument(QStringLiteral("piano"), 0, Bundle::main()))
+        return std::nullopt;
+    fresh.startNote(key, SoundGenerator::velocity, SoundGenerator::channel);
+    std::array<float, block> left {}, right {};
+    fresh.render(left.data(), right.data(), block);
+    return left;
 }
 
 // What stderr receives while the object lives.
@@ -200,11 +214,9 @@ private slots:
         generator.play(Note::e, 4, 1.0);
         QCOMPARE(device.resumes.load(), 1);
         QVERIFY(device.pull(left.data(), right.data(), block));
-        SoundFontSampler fresh;
-        QVERIFY(!fresh.loadSoundBankInstrument(QStringLiteral("piano"), 0, Bundle::main()));
-        fresh.startNote(64, SoundGenerator::velocity, SoundGenerator::channel);
-        std::array<float, block> expectedLeft {}, expectedRight {};
-        fresh.render(expectedLeft.data(), expectedRight.data(), block);
+        const auto expected = freshAttack(64);
+        QVERIFY(expected);
+        const std::array<float, block>& expectedLeft = *expected;
         QVERIFY(audible(expectedLeft));
         // The synthesizer takes a note on at the start of its next 64-frame step, so the attack
         // may begin a few frames into the block, and then runs in step with a fresh one: nothing
@@ -320,11 +332,9 @@ private slots:
         QTRY_COMPARE(devices.size(), std::size_t(1));
         std::array<float, block> left {}, right {};
         QVERIFY(devices.front()->pull(left.data(), right.data(), block));
-        SoundFontSampler fresh;
-        QVERIFY(!fresh.loadSoundBankInstrument(QStringLiteral("piano"), 0, Bundle::main()));
-        fresh.startNote(62, SoundGenerator::velocity, SoundGenerator::channel);
-        std::array<float, block> expectedLeft {}, expectedRight {};
-        fresh.render(expectedLeft.data(), expectedRight.data(), block);
+        const auto expected = freshAttack(62);
+        QVERIFY(expected);
+        const std::array<float, block>& expectedLeft = *expected;
         QVERIFY(audible(expectedLeft));
         for (std::size_t sample = 128; sample < block; ++sample)
             QVERIFY2(std::fabs(left[sample] - expectedLeft[sample]) < 1e-5f, qPrintable(QString::number(sample)));

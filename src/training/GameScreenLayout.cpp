@@ -5,6 +5,7 @@
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
+#include "controls/FittedLabel.h"
 #include "controls/Keyboard.h"
 #include "controls/TextShadow.h"
 #include "controls/Waveform.h"
@@ -82,9 +83,10 @@ void setTextColor(QLabel* label, const QColor& color)
     label->setPalette(colors);
 }
 
-QLabel* makeLabel(QWidget* root, const QString& objectName, const QFont& font, const QColor& color)
+template <typename Label = QLabel>
+Label* makeLabel(QWidget* root, const QString& objectName, const QFont& font, const QColor& color)
 {
-    auto* label = new QLabel(root);
+    auto* label = new Label(root);
     label->setObjectName(objectName);
     label->setFont(font);
     setTextColor(label, color);
@@ -185,7 +187,8 @@ void GameScreenLayout::build(QWidget* root)
     View::setAlpha(replayLabel, 0);
     View::setUserInteractionEnabled(replayLabel, false);
 
-    noSoundLabel = makeLabel(root, QStringLiteral("noSoundLabel"), medium(15), QColor(255, 255, 255, 200));
+    // Longer than the replay hint: set smaller where the window is too narrow for it.
+    noSoundLabel = makeLabel<FittedLabel>(root, QStringLiteral("noSoundLabel"), medium(15), QColor(255, 255, 255, 200));
     noSoundLabel->setText(localized("No sound: the sound system does not answer"));
     noSoundLabel->setAlignment(Qt::AlignCenter);
     View::setAlpha(noSoundLabel, 0);

@@ -3,6 +3,7 @@
 #include "controls/BundleFonts.h"
 #include "controls/ColoredButton.h"
 #include "controls/ColoredProgressView.h"
+#include "controls/FittedLabel.h"
 #include "controls/Waveform.h"
 #include "model/Chord.h"
 #include "model/Interval.h"
@@ -171,6 +172,20 @@ private slots:
             QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
             QVERIFY(fixture.window.grab().save(QDir(folder).filePath(QStringLiteral("game_%1.png").arg(name))));
         }
+    }
+
+    // Where there is no sound, the line that says so is read whole, also in the narrowest window.
+    void theNoSoundLineFitsTheNarrowestWindow()
+    {
+        GameFixture fixture;
+        fixture.window.resize(Window::minimumSize);
+        GameViewController* game = fixture.open(learningDay(questionsOf(TrainingMode::solvane), 10, 4, 27));
+        fixture.advance(1.4);
+        auto* line = qobject_cast<FittedLabel*>(game->ui().noSoundLabel);
+        QVERIFY(line);
+        const QFontMetricsF metrics(line->fittedFont());
+        QVERIFY2(metrics.horizontalAdvance(line->text()) <= line->width(), qPrintable(line->text()));
+        QVERIFY(metrics.height() <= line->height());
     }
 };
 

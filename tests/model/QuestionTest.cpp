@@ -21,7 +21,8 @@ QuestionPtr makeQuestion(const QString& name)
             [] {
                 return std::make_shared<SolvaneQuestion>(Pitch { Note::c, 4 }, Pitch { Note::none, 4 });
             } },
-        // No reference, its octave following the pitch's: the octaves used to cancel out.
+        // No reference, its octave following the pitch's: a comparison that lets the two octaves cancel out
+        // takes it for C4.
         { "C5",
             [] {
                 return std::make_shared<SolvaneQuestion>(Pitch { Note::c, 5 }, Pitch { Note::none, 5 });

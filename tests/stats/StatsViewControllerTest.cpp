@@ -299,8 +299,8 @@ private slots:
         QCOMPARE(chords->graph()->value(0), 0.5);
     }
 
-    // A reused cell used to keep the label of the row it showed before, while its strip highlighted
-    // the new row's chip: the chords row drew the notes row's "C♯".
+    // A reused cell must not keep the label of the row it showed before while its strip highlights
+    // the new row's chip, or the chords row draws the notes row's "C♯".
     void reusedCellShowsTheChipOfItsNewRow_data()
     {
         QTest::addColumn<int>("chordsChip");

@@ -41,8 +41,8 @@ private slots:
     }
 
     // Before anything in this process has read or written a picture the general way: reading
-    // a bundle picture loads no image-format plugin (the first picture of a start used to load them
-    // all, some with libraries of their own).
+    // a bundle picture loads no image-format plugin (a start that reads pictures the general way loads
+    // them all, some with libraries of their own).
     void readingAPictureLoadsNoImageFormatPlugin()
     {
         QFile file(bundle_.filePath(QStringLiteral("dot.png")));

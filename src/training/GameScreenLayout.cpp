@@ -179,6 +179,8 @@ void GameScreenLayout::build(QWidget* root)
     waveform->setObjectName(QStringLiteral("waveform"));
     waveform->awakeFromNib();
     waveform->setCursor(Qt::PointingHandCursor);
+    // It takes the keyboard focus and replays the question: what a screen reader names it by.
+    waveform->setAccessibleName(localized("Hear it again"));
     waveformViewBottomConstraint = new LayoutConstraint(root);
 
     replayLabel = makeLabel(root, QStringLiteral("replayLabel"), medium(15), QColor(255, 255, 255, 200));

@@ -20,6 +20,7 @@
 #include "ui_kit/LayoutConstraint.h"
 #include "ui_kit/VisualEffectView.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QProcess>
 
@@ -660,6 +661,9 @@ private slots:
         QVERIFY(tabTo(f.window, wave));
         QVERIFY(wave->focusRing()->isVisible());
         QCOMPARE(wave->focusRing()->geometry(), wave->rect());
+        // A focused control that says what it does to whoever cannot see the hint beneath it.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(f.window.focusWidget());
+        QVERIFY(accessible && !accessible->text(QAccessible::Name).isEmpty());
 
         const Played tapped = played(f, [&] { tapThroughWindow(wave); });
         QCOMPARE(tapped.started, QList<int> { reference ? 60 : 64 });

@@ -24,11 +24,19 @@ namespace {
 // itself. Sharper pictures until the main thread has asked.
 std::atomic<double> knownScreenScale { 2.0 };
 
+// The application object's thread, noted as the object is made: a worker thread tells whether it is
+// that thread without touching the object, which may be ending under it.
+std::atomic<QThread*> applicationThread { nullptr };
+
+void noteApplicationThread() { applicationThread = QThread::currentThread(); }
+Q_COREAPP_STARTUP_FUNCTION(noteApplicationThread)
+
 double screenScaleForPictures()
 {
-    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (application && QThread::currentThread() == application->thread())
-        knownScreenScale = application->devicePixelRatio();
+    if (QThread::currentThread() == applicationThread.load()) {
+        if (const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            knownScreenScale = application->devicePixelRatio();
+    }
     return knownScreenScale;
 }
 
